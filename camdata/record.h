@@ -1,0 +1,77 @@
+// The CamData record handed out to hosts, and the operations that make and free it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "camdb/camdb.h"
+
+namespace camdb {
+struct CatalogueEntry;
+}
+
+inline constexpr uint32_t kMaxImageSizes = 4;
+inline constexpr uint32_t kSizeEstimateBytes = 7;  // packed: quality, format, size code, u32 LE bytes
+
+struct ImageSize {
+    char* Label;
+    uint32_t Width;
+    uint32_t Height;
+};
+
+// Field order follows the record's documented layout. Texts and SizeEstimates are
+// separate allocations owned by the record; HostInterface is the host's.
+struct CamData {
+    char* ProductCode;
+    char* ModelName;
+    uint32_t ModelID;
+    uint32_t Reserved;
+    uint32_t Item4Kind;
+    uint32_t Item9Flag;
+    uint32_t Item5Flag;
+    uint32_t Item6Flag;
+    char* ReservedText1;
+    char* ReservedText2;
+    uint32_t Item10Mask;
+    uint32_t Item12Flags;
+    uint32_t Item13Nibbles;
+    uint32_t Item14Level;
+    uint32_t Item15Flag;
+    uint32_t SizeEstimateCount;
+    uint8_t* SizeEstimates;  // SizeEstimateCount packed 7-byte entries
+    uint32_t ImageSizeCount;
+    ImageSize ImageSizes[kMaxImageSizes];
+    uint32_t ThumbnailArea[4];  // Left, Right, Top, Bottom
+    char* AliasNames;
+    uint32_t Item17Flag;
+    HostCamera* HostInterface;
+    uint32_t ConnectionHandle;
+};
+
+namespace camdb {
+
+enum ThumbnailEdge : uint32_t { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3 };
+
+// Every allocation the library makes goes through these two, so that one place
+// decides how memory is obtained (and tests can make it fail). allocate returns
+// null when memory runs out; it never throws.
+void* allocate(std::size_t bytes) noexcept;
+void deallocate(void* block) noexcept;
+
+// A new zero-terminated copy of text in an allocation of at least capacity bytes
+// (the text's own size when larger); the rest of the allocation is zero. Null when
+// memory runs out.
+char* copyText(const char* text, std::size_t capacity = 0) noexcept;
+
+// A handed-out record with every field zero or absent; null when memory runs out.
+CamData* makeEmptyRecord() noexcept;
+
+// A handed-out deep copy of a catalogue entry; null (with nothing leaked) when
+// memory runs out.
+CamData* copyFromCatalogue(const CatalogueEntry& entry) noexcept;
+
+// Frees everything the record owns and the record itself. Null is ignored; the
+// host interface is never touched.
+void destroyRecord(CamData* record) noexcept;
+
+}  // namespace camdb

@@ -1,0 +1,137 @@
+// The host camera interface: the object a host passes to RKCamDataResetByConnection.
+//
+// The host implements and owns it; the library never deletes it and holds only a
+// reference in records built from a connection, so the object must outlive them.
+// The library calls only GetCameraDescriptor, QueryCamera, SendRequest and
+// GetCapabilityCount, always with the connection value the host passed first, on the
+// calling thread. Every operation returns 0 for success.
+//
+// The layout is a binary contract: 48 virtual functions in this order, no virtual
+// destructor and no overloads (MSVC groups overloaded virtual functions, which would
+// move slots). Members use the platform's default member-function convention; on
+// 32-bit Windows that is thiscall, which MSVC- and MinGW-built classes both use.
+// The Reserved slots are never called; a host may give them any body.
+#ifndef CAMDB_HOST_CAMERA_H
+#define CAMDB_HOST_CAMERA_H
+
+#include <stdint.h>
+
+#ifndef __cplusplus
+#error "camdb/host_camera.h declares a C++ class"
+#endif
+
+class HostCamera {
+public:
+    virtual int32_t GetCameraDescriptor(uint32_t connection, void* descriptor) = 0;  // 0
+    virtual int32_t Reserved01() = 0;
+    virtual int32_t Reserved02() = 0;
+    virtual int32_t Reserved03() = 0;
+    virtual int32_t Reserved04() = 0;
+    virtual int32_t Reserved05() = 0;
+    virtual int32_t Reserved06() = 0;
+    virtual int32_t Reserved07() = 0;
+    virtual int32_t Reserved08() = 0;
+    virtual int32_t Reserved09() = 0;
+    virtual int32_t Reserved10() = 0;
+    virtual int32_t Reserved11() = 0;
+    virtual int32_t Reserved12() = 0;
+    virtual int32_t Reserved13() = 0;
+    virtual int32_t Reserved14() = 0;
+    virtual int32_t Reserved15() = 0;
+    virtual int32_t Reserved16() = 0;
+    virtual int32_t Reserved17() = 0;
+    virtual int32_t Reserved18() = 0;
+    virtual int32_t QueryCamera(uint32_t connection, uint32_t request, void* answer) = 0;  // 19
+    virtual int32_t Reserved20() = 0;
+    virtual int32_t Reserved21() = 0;
+    virtual int32_t Reserved22() = 0;
+    virtual int32_t SendRequest(uint32_t connection, uint32_t code, uint32_t paramBytes, const void* param,
+                                uint32_t replyBytes, void* reply) = 0;  // 23
+    virtual int32_t Reserved24() = 0;
+    virtual int32_t Reserved25() = 0;
+    virtual int32_t Reserved26() = 0;
+    virtual int32_t Reserved27() = 0;
+    virtual int32_t Reserved28() = 0;
+    virtual int32_t Reserved29() = 0;
+    virtual int32_t Reserved30() = 0;
+    virtual int32_t Reserved31() = 0;
+    virtual int32_t Reserved32() = 0;
+    virtual int32_t Reserved33() = 0;
+    virtual int32_t Reserved34() = 0;
+    virtual int32_t Reserved35() = 0;
+    virtual int32_t Reserved36() = 0;
+    virtual int32_t Reserved37() = 0;
+    virtual int32_t Reserved38() = 0;
+    virtual int32_t Reserved39() = 0;
+    virtual int32_t Reserved40() = 0;
+    virtual int32_t Reserved41() = 0;
+    virtual int32_t Reserved42() = 0;
+    virtual int32_t Reserved43() = 0;
+    virtual int32_t Reserved44() = 0;
+    virtual int32_t Reserved45() = 0;
+    virtual int32_t Reserved46() = 0;
+    virtual int32_t GetCapabilityCount(uint32_t connection, uint32_t* count) = 0;  // 47
+
+protected:
+    HostCamera() = default;
+    HostCamera(const HostCamera&) = default;
+    HostCamera& operator=(const HostCamera&) = default;
+    ~HostCamera() = default;
+};
+
+namespace camdb {
+
+// QueryCamera requests.
+inline constexpr uint32_t kRequestVersion = 7;            // answer: u32 preset to 0, low 16 bits the version
+inline constexpr uint32_t kRequestDeviceInfo = 9;         // answer: the zeroed device-information block
+
+// SendRequest codes.
+inline constexpr uint32_t kRequestEstimateListLength = 27; // param: u32 39; reply: u16 byte length of the list
+inline constexpr uint32_t kRequestEstimateList = 28;       // param: u32 39; reply: the list
+inline constexpr uint32_t kRequestEstimate = 29;           // param: size, format, quality code; reply: u32 bytes
+inline constexpr uint32_t kEstimateListParam = 39;
+
+// From this version on, GetCapabilityCount gives the number of capability entries.
+inline constexpr uint16_t kVersionWithCapabilityCount = 0x0600;
+inline constexpr uint32_t kDefaultCapabilityCount = 44;
+
+// Descriptor block filled by GetCameraDescriptor.
+namespace descriptor {
+inline constexpr uint32_t kSize = 68;
+inline constexpr uint32_t kModelName = 4;  // zero-terminated, up to the end of the block
+}
+
+// Device-information block filled by QueryCamera(kRequestDeviceInfo). All numbers
+// little-endian and unaligned. Size 656 + 4 * N, N the capability count.
+namespace device_info {
+inline constexpr uint32_t kModelId = 2;             // u32
+inline constexpr uint32_t kModelName = 6;           // 32 bytes, zero-terminated
+inline constexpr uint32_t kModelNameSize = 32;
+inline constexpr uint32_t kFormatCount = 38;        // u32, at most kMaxFormats
+inline constexpr uint32_t kFormats = 42;            // kMaxFormats entries of 32 bytes
+inline constexpr uint32_t kMaxFormats = 16;
+inline constexpr uint32_t kThumbnailBottom = 554;   // u32 each
+inline constexpr uint32_t kThumbnailLeft = 558;
+inline constexpr uint32_t kThumbnailRight = 562;
+inline constexpr uint32_t kThumbnailTop = 566;
+inline constexpr uint32_t kCapabilityCount = 652;   // u16, at most N
+inline constexpr uint32_t kCapabilities = 654;      // u32 each: bit 31 present, bits 30..0 value
+inline constexpr uint32_t kFixedSize = 656;
+constexpr uint32_t blockSize(uint32_t capabilityCount) { return kFixedSize + 4 * capabilityCount; }
+}
+
+// Image-format entry inside the device-information block.
+namespace image_format {
+inline constexpr uint32_t kFormatSize = 32;
+inline constexpr uint32_t kText = 0;                // 20 bytes, zero-terminated; the name is the part before ':'
+inline constexpr uint32_t kTextSize = 20;
+inline constexpr uint32_t kHeight = 20;             // u32
+inline constexpr uint32_t kWidth = 24;              // u32
+}
+
+// Capability entry word.
+inline constexpr uint32_t kCapabilityPresent = 0x80000000u;
+
+}  // namespace camdb
+
+#endif  // CAMDB_HOST_CAMERA_H

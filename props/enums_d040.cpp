@@ -1,0 +1,7 @@
+#include "props/property.h"
+
+namespace camdb::props {
+
+std::span<const Property> settingEnumProperties() noexcept { return {}; }
+
+}  // namespace camdb::props

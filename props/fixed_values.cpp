@@ -1,0 +1,7 @@
+#include "props/property.h"
+
+namespace camdb::props {
+
+std::span<const Property> fixedValueProperties() noexcept { return {}; }
+
+}  // namespace camdb::props

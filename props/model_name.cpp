@@ -1,0 +1,7 @@
+#include "props/property.h"
+
+namespace camdb::props {
+
+std::span<const Property> modelNameProperties() noexcept { return {}; }
+
+}  // namespace camdb::props

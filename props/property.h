@@ -1,0 +1,148 @@
+// Shared pieces of the vendor-property units: the query, the bounded dataset
+// writer, the generic DevicePropDesc forms, row keys and the name groups.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "camdb/camdb.h"
+
+namespace camdb::props {
+
+enum DataType : uint16_t { kUint8 = 0x0002, kUint16 = 0x0004, kUint32 = 0x0006, kAuint32 = 0x4006, kStr = 0xFFFF };
+enum Access : uint8_t { kGetOnly = 0x00, kGetSet = 0x01 };
+enum FormFlag : uint8_t { kNoForm = 0x00, kEnumerationForm = 0x02 };
+
+// One call's arguments. The mode pointer has been read once (modeGiven false for a
+// null pointer, and then mode is 0).
+struct Query {
+    std::string_view model;
+    uint16_t code;
+    int32_t mode;
+    bool modeGiven;
+    bool sizeQuery;
+};
+
+// Little-endian writer over a block of exactly `size` bytes. The block is zeroed
+// first, so every byte of the reported size is written; writes that would pass the
+// end are dropped, never performed.
+class DatasetWriter {
+public:
+    DatasetWriter(void* block, uint32_t size) noexcept : out_(static_cast<uint8_t*>(block)), size_(size) {
+        std::memset(out_, 0, size_);
+    }
+    void u8(uint8_t v) noexcept { put(&v, 1); }
+    void u16(uint16_t v) noexcept {
+        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        put(b, 2);
+    }
+    void u32(uint32_t v) noexcept {
+        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        put(b, 4);
+    }
+    void bytes(const void* data, uint32_t n) noexcept { put(data, n); }
+    void zeros(uint32_t n) noexcept { pos_ = n <= size_ - pos_ ? pos_ + n : size_; }
+    // The dataset head: property code, data type, get/set flag.
+    void head(uint16_t code, DataType type, Access access) noexcept {
+        u16(code);
+        u16(type);
+        u8(access);
+    }
+    uint32_t position() const noexcept { return pos_; }
+
+private:
+    void put(const void* data, uint32_t n) noexcept {
+        if (n > size_ - pos_) {
+            pos_ = size_;
+            return;
+        }
+        std::memcpy(out_ + pos_, data, n);
+        pos_ += n;
+    }
+    uint8_t* out_;
+    uint32_t size_;
+    uint32_t pos_ = 0;
+};
+
+// Where an answer goes: stores its size, and for a call with a buffer hands a
+// writer over exactly that many bytes of it to `fill`.
+class Reply {
+public:
+    Reply(uint32_t* byteCount, void* buffer) noexcept : byteCount_(byteCount), buffer_(buffer) {}
+    template <class Fill>
+    int32_t answer(uint32_t size, Fill&& fill) noexcept {
+        *byteCount_ = size;
+        if (buffer_ == nullptr) return StatusOk;
+        DatasetWriter writer(buffer_, size);
+        fill(writer);
+        return StatusOk;
+    }
+
+private:
+    uint32_t* byteCount_;
+    void* buffer_;
+};
+
+using Handler = int32_t (*)(const Query&, Reply&) noexcept;
+
+// A property code with its description handler and, where the value function
+// answers the code, its value handler (null otherwise).
+struct Property {
+    uint16_t code;
+    Handler describe;
+    Handler value;
+};
+
+// Name groups: a key naming a group matches each of its names.
+inline constexpr std::string_view kW8Group[] = {"Fennic W8", "Nuvo Orla 80", "Vela Nuvo 80", "RK W8",
+                                                "Orla 80",   "Vela 80",      "Vela 80, RK W8, Orla 80"};
+inline constexpr std::string_view kW9Group[] = {"Fennic W9", "Nuvo Orla 90", "Vela Nuvo 90", "RK W9",
+                                                "Orla 90",   "Vela 90",      "Vela 90, RK W9, Orla 90"};
+
+bool inGroup(std::span<const std::string_view> group, std::string_view name) noexcept;
+
+// A row key: one name, or every name of a name group (in the group's order).
+struct Key {
+    constexpr Key(const char* single) : name(single) {}
+    template <std::size_t N>
+    constexpr Key(const std::string_view (&names)[N]) : group(names) {}
+
+    bool matches(std::string_view key) const noexcept { return group.empty() ? key == name : inGroup(group, key); }
+
+    std::string_view name;
+    std::span<const std::string_view> group;
+};
+
+// The first row, in table order, whose key matches; an empty key never matches.
+template <class Row>
+const Row* findRow(std::span<const Row> rows, std::string_view key) noexcept {
+    if (key.empty()) return nullptr;
+    for (const Row& row : rows)
+        if (row.key.matches(key)) return &row;
+    return nullptr;
+}
+
+// Generic forms.
+int32_t fixedValue32(Reply& reply, uint16_t code, uint32_t value) noexcept;  // UINT32, get only, 14 bytes
+int32_t fixedValue16(Reply& reply, uint16_t code, uint16_t value) noexcept;  // UINT16, get only, 10 bytes
+int32_t bareValue32(Reply& reply, uint32_t value) noexcept;                  // 4 bytes
+int32_t bareValue16(Reply& reply, uint16_t value) noexcept;                  // 2 bytes
+// 8-bit enumeration: the low byte of each value; `trailingZeros` more zero bytes counted in the size.
+int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values,
+                     uint32_t trailingZeros = 0) noexcept;
+int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values) noexcept;
+int32_t enumeration16(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values) noexcept;
+
+// The property units, each a list of the codes it serves.
+std::span<const Property> fixedValueProperties() noexcept;   // 0x0001, 0x5A01, 0x5A02
+std::span<const Property> captureEnumProperties() noexcept;  // 0xD00A .. 0xD013
+std::span<const Property> exposureEnumProperties() noexcept; // 0xD01C .. 0xD01F
+std::span<const Property> imageTypeProperties() noexcept;    // 0xD02C
+std::span<const Property> arrayProperties() noexcept;        // 0xD02D, 0xD048
+std::span<const Property> modelNameProperties() noexcept;    // 0xD032
+std::span<const Property> settingEnumProperties() noexcept;  // 0xD040, 0xD041
+std::span<const Property> scalarProperties() noexcept;       // 0xD046, 0xD047, 0xD049
+
+}  // namespace camdb::props

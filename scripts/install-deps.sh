@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, only those that are missing.
+# Non-interactive; safe to run again. Needs root (or sudo) only when something is missing.
+set -euo pipefail
+
+groups="${1:-all}"   # all | native | win32 | tools
+
+native_pkgs=(cmake ninja-build g++ make pkg-config googletest libgtest-dev libgmock-dev
+             libbenchmark-dev libcli11-dev nlohmann-json3-dev libfmt-dev
+             clang-14 libclang-rt-14-dev llvm-14 valgrind lcov python3)
+win32_pkgs=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+
+want=()
+case "$groups" in
+  native) want=("${native_pkgs[@]}") ;;
+  win32)  want=("${win32_pkgs[@]}") ;;
+  *)      want=("${native_pkgs[@]}" "${win32_pkgs[@]}") ;;
+esac
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+need_i386=0
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+    case "$p" in *:i386) need_i386=1 ;; esac
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "installing: ${missing[*]}"
+if [ "$need_i386" -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q </dev/null
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
