@@ -1,14 +1,12 @@
-// Model names that key the vendor-property tables, written out once for the
-// property tests. Kept apart from the library's own lists on purpose: a slip in
-// either shows up as a failing test.
+// The 61 row keys that most vendor-property tables share, in table order, typed
+// here independently of the library's tables so that a slip in either shows.
 #pragma once
 
-#include <array>
+#include <cstddef>
 
 namespace camdb_test {
 
-// Every row key of the fullest property tables, in table order (61 names).
-inline constexpr std::array<const char*, 61> kRowKeys = {
+inline constexpr const char* kRowKeys[] = {
     "Fennic K1",
     "Fennic K1 Plus",
     "Fennic X3",
@@ -72,14 +70,13 @@ inline constexpr std::array<const char*, 61> kRowKeys = {
     "Kivax4i",
 };
 
-// The W8 name group.
-inline constexpr std::array<const char*, 7> kW8Names = {
-    "Fennic W8", "Nuvo Orla 80", "Vela Nuvo 80", "RK W8", "Orla 80", "Vela 80", "Vela 80, RK W8, Orla 80",
-};
+inline constexpr std::size_t kRowKeyCount = sizeof(kRowKeys) / sizeof(kRowKeys[0]);
+static_assert(kRowKeyCount == 61);
 
-// The W9 name group.
-inline constexpr std::array<const char*, 7> kW9Names = {
-    "Fennic W9", "Nuvo Orla 90", "Vela Nuvo 90", "RK W9", "Orla 90", "Vela 90", "Vela 90, RK W9, Orla 90",
-};
+// The seven names of each of the two name groups.
+inline constexpr const char* kW8Names[] = {"Fennic W8", "Nuvo Orla 80", "Vela Nuvo 80",           "RK W8",
+                                           "Orla 80",   "Vela 80",      "Vela 80, RK W8, Orla 80"};
+inline constexpr const char* kW9Names[] = {"Fennic W9", "Nuvo Orla 90", "Vela Nuvo 90",           "RK W9",
+                                           "Orla 90",   "Vela 90",      "Vela 90, RK W9, Orla 90"};
 
 }  // namespace camdb_test
