@@ -1,0 +1,176 @@
+// The built-in model catalogue and model-name list. Entries share their image-size
+// lists and size-estimate arrays, so each list is written once and named after its
+// column value in the catalogue table.
+#include "camdata/catalogue.h"
+
+#include <iterator>
+
+#include "camdata/record.h"
+
+namespace camdb {
+
+namespace {
+
+// Image-size lists S1..S18: label, width, height, largest first.
+constexpr ImageSizeDef kS1[] = {{"Large", 1024, 768}, {"Small", 512, 384}};
+constexpr ImageSizeDef kS2[] = {{"Large", 1536, 1024}, {"Small", 768, 512}};
+constexpr ImageSizeDef kS3[] = {{"Large", 1280, 960}, {"Small", 640, 480}};
+constexpr ImageSizeDef kS4[] = {{"Large", 1600, 1200}, {"Middle", 1280, 960}, {"Small", 800, 600}};
+constexpr ImageSizeDef kS5[] = {{"Large", 2048, 1536}, {"Middle", 1024, 768}, {"Small", 640, 480}};
+constexpr ImageSizeDef kS6[] = {{"Large", 1600, 1200}, {"Small", 640, 480}};
+constexpr ImageSizeDef kS7[] = {{"Large", 2160, 1440}, {"Small", 1440, 960}};
+constexpr ImageSizeDef kS8[] = {{"Large", 1856, 1392}, {"Middle", 1024, 768}, {"Small", 640, 480}};
+constexpr ImageSizeDef kS9[] = {{"Large", 1600, 1200}, {"Middle", 1024, 768}, {"Small", 640, 480}};
+constexpr ImageSizeDef kS10[] = {{"Large", 1280, 960}, {"Middle", 1024, 768}, {"Small", 640, 480}};
+constexpr ImageSizeDef kS11[] = {{"Large", 2272, 1704}, {"Medium1", 1600, 1200}, {"Medium2", 1024, 768}, {"Small", 640, 480}};
+constexpr ImageSizeDef kS12[] = {{"Large", 2048, 1536}, {"Medium1", 1600, 1200}, {"Medium2", 1024, 768}, {"Small", 640, 480}};
+constexpr ImageSizeDef kS13[] = {{"Large", 2464, 1648}, {"Small", 1232, 824}};
+constexpr ImageSizeDef kS14[] = {{"Large", 3072, 2048}, {"Middle", 2048, 1360}, {"Small", 1536, 1024}};
+constexpr ImageSizeDef kS15[] = {{"640X480", 640, 480}};
+constexpr ImageSizeDef kS16[] = {{"768X576", 768, 576}};
+constexpr ImageSizeDef kS17[] = {{"Large", 1024, 768}, {"Small", 640, 480}};
+constexpr ImageSizeDef kS18[] = {{"1488X1128", 1488, 1128}, {"640X480", 640, 480}};
+
+// Size-estimate arrays E1..E15: quality, format, size code, estimated bytes, in hand-out order.
+constexpr SizeEstimateDef kE1[] = {{3, 1, 0, 1'048'576}, {2, 1, 0, 512'000}, {3, 1, 2, 409'600}, {2, 1, 2, 204'800}, {0, 2, 0, 3'145'728}};
+constexpr SizeEstimateDef kE2[] = {{5, 1, 0, 1'603'584}, {3, 1, 0, 616'448}, {3, 1, 2, 166'912}};
+constexpr SizeEstimateDef kE3[] = {{3, 1, 0, 1'363'148}, {2, 1, 0, 734'003}, {3, 1, 2, 734'003}, {2, 1, 2, 419'430}, {0, 2, 0, 3'565'158}};
+constexpr SizeEstimateDef kE4[] = {{5, 1, 0, 2'206'720}, {3, 1, 0, 984'064}, {2, 1, 0, 501'760}, {5, 1, 1, 919'552}, {3, 1, 1, 355'328}, {2, 1, 1, 197'632}, {5, 1, 2, 436'224}, {3, 1, 2, 173'056}, {2, 1, 2, 90'112}, {0, 2, 0, 3'297'280}};
+constexpr SizeEstimateDef kE5[] = {{5, 1, 0, 1'538'048}, {3, 1, 0, 857'088}, {2, 1, 0, 427'008}, {5, 1, 1, 605'184}, {3, 1, 1, 336'896}, {2, 1, 1, 178'176}, {5, 1, 2, 279'552}, {3, 1, 2, 159'744}, {2, 1, 2, 90'112}, {0, 2, 0, 2'198'528}};
+constexpr SizeEstimateDef kE6[] = {{5, 1, 0, 979'968}, {3, 1, 0, 625'664}, {2, 1, 0, 309'248}, {5, 1, 1, 460'800}, {3, 1, 1, 301'056}, {2, 1, 1, 158'720}, {5, 1, 2, 212'992}, {3, 1, 2, 144'384}, {2, 1, 2, 80'896}};
+constexpr SizeEstimateDef kE7[] = {{5, 1, 0, 709'632}, {3, 1, 0, 460'800}, {2, 1, 0, 233'472}, {5, 1, 1, 460'800}, {3, 1, 1, 301'056}, {2, 1, 1, 158'720}, {5, 1, 2, 212'992}, {3, 1, 2, 144'384}, {2, 1, 2, 80'896}};
+constexpr SizeEstimateDef kE8[] = {{5, 1, 0, 2'050'048}, {3, 1, 0, 1'142'784}, {2, 1, 0, 569'344}, {5, 1, 1, 1'026'048}, {3, 1, 1, 571'392}, {2, 1, 1, 284'672}, {5, 1, 3, 583'680}, {3, 1, 3, 327'680}, {2, 1, 3, 174'080}, {5, 1, 2, 254'976}, {3, 1, 2, 153'600}, {2, 1, 2, 86'016}, {0, 2, 0, 2'930'688}};
+constexpr SizeEstimateDef kE9[] = {{5, 1, 0, 1'640'448}, {3, 1, 0, 914'432}, {2, 1, 0, 455'680}, {5, 1, 1, 1'026'048}, {3, 1, 1, 571'392}, {2, 1, 1, 284'672}, {5, 1, 3, 583'680}, {3, 1, 3, 327'680}, {2, 1, 3, 174'080}, {5, 1, 2, 254'976}, {3, 1, 2, 153'600}, {2, 1, 2, 86'016}, {0, 2, 0, 2'528'256}};
+constexpr SizeEstimateDef kE10[] = {{3, 1, 0, 2'516'582}, {2, 1, 0, 1'363'148}, {3, 1, 2, 1'153'433}, {0, 2, 0, 5'033'164}};
+constexpr SizeEstimateDef kE11[] = {{3, 1, 0, 2'726'297}, {2, 1, 0, 1'468'006}, {3, 1, 1, 1'363'148}, {2, 1, 1, 734'003}, {3, 1, 2, 629'145}, {2, 1, 2, 314'572}, {0, 2, 0, 8'388'608}};
+constexpr SizeEstimateDef kE12[] = {{3, 1, 0, 51'200}};
+constexpr SizeEstimateDef kE13[] = {{2, 1, 2, 51'200}, {3, 1, 2, 61'440}, {5, 1, 2, 71'680}, {2, 1, 0, 153'600}, {3, 1, 0, 174'080}, {5, 1, 0, 194'560}};
+constexpr SizeEstimateDef kE14[] = {{3, 1, 0, 204'800}, {3, 1, 2, 51'200}};
+constexpr SizeEstimateDef kE15[] = {{5, 1, 0, 709'632}, {3, 1, 0, 460'800}, {2, 1, 0, 233'472}, {5, 1, 2, 71'680}, {3, 1, 2, 61'440}, {2, 1, 2, 51'200}};
+
+// Thumbnail areas: none given, and the picture area of the interchangeable-lens line.
+constexpr ThumbnailAreaDef kNoArea = {0, 0, 0, 0};
+constexpr ThumbnailAreaDef kLensArea = {0, 159, 7, 112};
+
+// The catalogue, in catalogue order (position = row index). Columns: ModelID, ModelName,
+// AliasNames, ProductCode, ImageSizes, SizeEstimates, ThumbnailArea, then the capability
+// words Item4Kind, Item9Flag, Item5Flag, Item6Flag, Item10Mask, Item12Flags, Item13Nibbles,
+// Item14Level, Item15Flag, Item17Flag.
+constexpr CatalogueEntry kCatalogue[] = {
+    {0x70333031, "Fennic K1", "", "300", kS1, kE1, kNoArea, 1, 0, 1, 1, 0x1F00, 0x0, 0x0, 0, 0, 0},
+    {0x70333033, "Fennic K1 Plus", "", "300E", kS1, kE1, kNoArea, 1, 1, 1, 1, 0x1F00, 0x0, 0x0, 0, 0, 0},
+    {0x70333032, "Fennic X3", "", "302", kS2, kE1, kNoArea, 1, 0, 1, 1, 0x0F00, 0x0, 0x0, 0, 0, 0},
+    {0x70333035, "Fennic K2", "", "305", kS3, kE1, kNoArea, 3, 1, 1, 1, 0x0F00, 0x0, 0x0, 100, 0, 0},
+    {0x70333036, "Fennic W1", "", "306", kS4, kE1, kNoArea, 3, 1, 1, 1, 0x1F00, 0x0, 0x0, 100, 0, 0},
+    {0x70333037, "Fennic W2", "", "307", kS5, kE1, kNoArea, 3, 1, 1, 1, 0x1F00, 0x0, 0x0, 100, 0, 0},
+    {0x7033303A, "Vela Nuvo", "", "310J", kS6, kE2, kNoArea, 2, 1, 0, 1, 0x1F00, 0x80000001, 0x0, 100, 0, 0},
+    {0x7033303B, "Fennic W5", "", "310E", kS6, kE2, kNoArea, 2, 1, 0, 1, 0x1F00, 0x80000001, 0x0, 100, 0, 0},
+    {0x7033303C, "Nuvo Orla", "", "310U", kS6, kE2, kNoArea, 2, 1, 0, 1, 0x1F00, 0x80000001, 0x0, 100, 0, 0},
+    {0x70333038, "Astra Y3", "", "308", kS7, kE3, kLensArea, 2, 1, 0, 1, 0x1F00, 0x0, 0x11011, 100, 0, 0},
+    {0x7033303D, "Fennic H1", "", "313", kS5, kE4, kNoArea, 2, 1, 1, 1, 0x1F00, 0x3, 0x11, 100, 0, 0},
+    {0x7033303E, "Fennic X5 ST", "", "314", kS8, kE5, kNoArea, 2, 1, 1, 1, 0x1F00, 0x3, 0x11, 100, 0, 0},
+    {0x7033303F, "Vela Nuvo 60", "", "315J", kS9, kE6, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x70333040, "Fennic W6", "", "315E", kS9, kE6, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x70333041, "Nuvo Orla 60", "", "315U", kS9, kE6, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x70333042, "Fennic K4", "", "316", kS9, kE6, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x70333043, "Fennic K3", "", "317", kS10, kE7, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x70333044, "Vela Nuvo 70", "", "318J", kS9, kE6, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x70333045, "Fennic W7", "", "318E", kS9, kE6, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x70333046, "Nuvo Orla 70", "", "318U", kS9, kE6, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x70333047, "Fennic H2", "", "321", kS11, kE8, kNoArea, 2, 1, 1, 1, 0x1F00, 0x7, 0x11111, 110, 0, 0},
+    {0x70333048, "Fennic W4", "", "322", kS11, kE8, kNoArea, 2, 1, 1, 1, 0x1F00, 0x7, 0x11111, 110, 0, 0},
+    {0x70333049, "Fennic W3", "", "323", kS12, kE9, kNoArea, 2, 1, 1, 1, 0x1F00, 0x7, 0x11111, 110, 0, 0},
+    {0x7033304A, "Astra-9X", "", "DS324", kS13, kE10, kLensArea, 2, 0, 0, 0, 0x1F00, 0x0, 0x10020, 0, 1, 0},
+    {0x7033304B, "Fennic K6", "", "325", kS9, kE6, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x7033304C, "Fennic K5", "", "326", kS10, kE7, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x7033304F, "Astra Y6", "", "327", kS14, kE11, kLensArea, 2, 1, 0, 1, 0x1F00, 0x0, 0x11041, 100, 0, 0},
+    {0x70333051, "Tarn40, Wexa60", "", "T41 NTSC", kS15, kE12, kNoArea, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0},
+    {0x70333052, "Wexa55", "", "T42 PAL", kS15, kE12, kNoArea, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0},
+    {0x70333055, "Kiva75i", "", "K43 NTSC", kS16, kE12, kNoArea, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0},
+    {0x70333056, "Kiva73i", "", "K44 PAL", kS16, kE12, kNoArea, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0},
+    {0x70333050, "Vela Kor5, Selen60", "Vela Kor 5,Selen60 MC", "V45a NTSC", kS17, kE13, kNoArea, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0},
+    {0x70333057, "Kiva7i MC", "", "K46 PAL", kS17, kE13, kNoArea, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0},
+    {0x7033304D, "Fennic K7", "", "328", kS10, kE7, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x70333053, "Vela 80, RK W8, Orla 80", "Vela Nuvo 80,Fennic W8,Nuvo Orla 80", "330", kS9, kE6, kNoArea, 2, 1, 0, 1, 0x1F00, 0x7, 0x0, 110, 0, 1},
+    {0x70333054, "Vela 90, RK W9, Orla 90", "Vela Nuvo 90,Fennic W9,Nuvo Orla 90", "331", kS9, kE6, kNoArea, 2, 1, 0, 1, 0x1F00, 0x7, 0x0, 110, 0, 1},
+    {0x70333058, "Juno4, Dace4", "", "J47 NTSC", kS18, kE14, kNoArea, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0},
+    {0x70333059, "Joro4", "", "J48 PAL", kS18, kE14, kNoArea, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0},
+    {0x01170000, "Fennic K8", "", "332", kS9, kE6, kNoArea, 2, 1, 0, 1, 0x1F00, 0x3, 0x0, 110, 0, 0},
+    {0x7033305A, "Vela Kor Q, Pavo300 MC", "Vela Kor Q,Pavo300 MC", "V49 NTSC", kS3, kE15, kNoArea, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0},
+    {0x7033305B, "Kivax4i", "", "K50b PAL", kS3, kE15, kNoArea, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0},
+};
+
+// The model-name list, in the order hosts receive it. Not derived from the catalogue:
+// it names single models where the catalogue joins regional names.
+constexpr std::string_view kModelNames[] = {
+    "Fennic K1",
+    "Fennic K1 Plus",
+    "Fennic X3",
+    "Fennic K2",
+    "Fennic W1",
+    "Fennic W2",
+    "Vela Nuvo",
+    "Fennic W5",
+    "Nuvo Orla",
+    "Astra Y3",
+    "Fennic H1",
+    "Fennic X5 ST",
+    "Vela Nuvo 60",
+    "Fennic W6",
+    "Nuvo Orla 60",
+    "Fennic K4",
+    "Fennic K3",
+    "Fennic W7",
+    "Vela Nuvo 70",
+    "Nuvo Orla 70",
+    "Fennic H2",
+    "Fennic W4",
+    "Fennic W3",
+    "Astra-9X",
+    "Fennic K6",
+    "Fennic K5",
+    "Astra Y6",
+    "Tarn40",
+    "Wexa60",
+    "Wexa55",
+    "Kiva75i",
+    "Vela Kor5",
+    "Selen60",
+    "Kiva7i MC",
+    "Fennic K7",
+    "Vela Nuvo 80",
+    "Fennic W8",
+    "Nuvo Orla 80",
+    "Vela Nuvo 90",
+    "Fennic W9",
+    "Nuvo Orla 90",
+    "Juno4",
+    "Dace4",
+    "Joro4",
+    "Fennic K8",
+    "Vela Kor Q",
+    "Pavo300 MC",
+    "Kivax4i",
+};
+
+// A record holds at most four image sizes, and item 8 reports each label in a
+// 64-byte field; a catalogue row that broke either would be cut short silently.
+constexpr bool imageSizesFit() {
+    for (const CatalogueEntry& entry : kCatalogue) {
+        if (entry.imageSizes.size() > kMaxImageSizes) return false;
+        for (const ImageSizeDef& size : entry.imageSizes)
+            if (std::char_traits<char>::length(size.label) > 63) return false;
+    }
+    return true;
+}
+static_assert(std::size(kCatalogue) == 41);
+static_assert(std::size(kModelNames) == 48);
+static_assert(imageSizesFit());
+
+}  // namespace
+
+std::span<const CatalogueEntry> catalogue() noexcept { return kCatalogue; }
+
+std::span<const std::string_view> modelNameList() noexcept { return kModelNames; }
+
+}  // namespace camdb

@@ -1,0 +1,120 @@
+// Listing the catalogue and the model-name list, making records from catalogue
+// entries, and releasing records.
+#include "camdata/selection.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "camdata/catalogue.h"
+#include "camdata/record.h"
+
+namespace camdb {
+
+namespace {
+
+// The name buffer of the model-name list: a count, then one fixed slot per name.
+constexpr uint32_t kNameCountBytes = 4;
+constexpr uint32_t kNameSlotBytes = 260;
+
+// Writes into a caller block of a known size without ever passing its end, and
+// touches only the bytes it is asked to write.
+class BlockWriter {
+public:
+    BlockWriter(void* block, uint32_t size) noexcept : out_(static_cast<uint8_t*>(block)), size_(size) {}
+
+    void u32At(uint32_t offset, uint32_t value) noexcept {
+        const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+        put(offset, bytes, sizeof bytes);
+    }
+
+    // The text and its terminator, cut to fit a field of fieldBytes; the field's
+    // bytes after the terminator are left as they were.
+    void textAt(uint32_t offset, std::string_view text, uint32_t fieldBytes) noexcept {
+        if (fieldBytes == 0) return;
+        const uint32_t length = text.size() < fieldBytes ? uint32_t(text.size()) : fieldBytes - 1;
+        put(offset, text.data(), length);
+        const uint8_t terminator = 0;
+        put(offset + length, &terminator, 1);
+    }
+
+private:
+    void put(uint32_t offset, const void* data, uint32_t n) noexcept {
+        if (offset > size_ || n > size_ - offset) return;
+        std::memcpy(out_ + offset, data, n);
+    }
+    uint8_t* out_;
+    uint32_t size_;
+};
+
+// The name rule. An entry without aliases is found by its whole ModelName only.
+// With aliases, ModelName is ignored and only the FIRST occurrence of the input in
+// the alias text is tried: it matches when it runs exactly to a comma or the end.
+// Hosts rely on this exact behaviour (a later occurrence that would fit does not count).
+bool matchesName(const CatalogueEntry& entry, std::string_view input) noexcept {
+    const std::string_view aliases = entry.aliasNames;
+    if (aliases.empty()) return input == entry.modelName;
+    const std::size_t start = aliases.find(input);
+    if (start == std::string_view::npos) return false;
+    const std::size_t comma = aliases.find(',', start);
+    const std::size_t end = comma == std::string_view::npos ? aliases.size() : comma;
+    return std::string_view(aliases.data() + start, end - start) == input;
+}
+
+// Hands out a copy of entry through record; record keeps its content when memory runs out.
+int32_t handOut(const CatalogueEntry* entry, CamData** record) noexcept {
+    if (entry == nullptr) return StatusNotAvailable;
+    CamData* copy = copyFromCatalogue(*entry);
+    if (copy == nullptr) return StatusNotAvailable;
+    *record = copy;
+    return StatusOk;
+}
+
+}  // namespace
+
+const CatalogueEntry* findByModelName(const char* model) noexcept {
+    const std::string_view input = model;
+    if (input.empty()) return nullptr;
+    for (const CatalogueEntry& entry : catalogue())
+        if (matchesName(entry, input)) return &entry;
+    return nullptr;
+}
+
+int32_t enumModelId(uint32_t index, uint32_t* modelId) noexcept {
+    const std::span<const CatalogueEntry> entries = catalogue();
+    if (index >= entries.size()) return StatusNoMoreItems;
+    *modelId = entries[index].modelId;
+    return StatusOk;
+}
+
+int32_t resetById(uint32_t modelId, CamData** record) noexcept {
+    for (const CatalogueEntry& entry : catalogue())
+        if (entry.modelId == modelId) return handOut(&entry, record);
+    return StatusNotAvailable;
+}
+
+int32_t resetByModelName(const char* model, CamData** record) noexcept {
+    return handOut(findByModelName(model), record);
+}
+
+int32_t release(CamData* record) noexcept {
+    destroyRecord(record);
+    return StatusOk;
+}
+
+int32_t enumModelNames(uint32_t* count, void* buffer) noexcept {
+    const std::span<const std::string_view> names = modelNameList();
+    const auto n = static_cast<uint32_t>(names.size());
+    if (buffer == nullptr) {
+        *count = n;
+        return StatusOk;
+    }
+    if (*count < n) return StatusNotAvailable;
+
+    BlockWriter out(buffer, kNameCountBytes + kNameSlotBytes * n);
+    out.u32At(0, n);
+    for (uint32_t i = 0; i < n; ++i) out.textAt(kNameCountBytes + kNameSlotBytes * i, names[i], kNameSlotBytes);
+    *count = n;
+    return StatusOk;
+}
+
+}  // namespace camdb
