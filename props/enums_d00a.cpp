@@ -1,7 +1,215 @@
+// Enumerated capture properties 0xD00A .. 0xD013 (description only). Each table
+// maps a model name to its list of allowed values; 0xD00D answers a constant
+// dataset for the models it lists, and 0xD00A gives some models a separate list in
+// mode 4.
 #include "props/property.h"
 
 namespace camdb::props {
+namespace {
 
-std::span<const Property> captureEnumProperties() noexcept { return {}; }
+template <class Element>
+struct ListRow {
+    Key key;
+    std::span<const Element> values;
+};
+using EnumRow = ListRow<uint16_t>;
+using EnumRow8 = ListRow<uint8_t>;
+
+struct NameRow {
+    Key key;
+};
+
+// The mode value that selects the "ShootingModeM" list of 0xD00A.
+constexpr int32_t kModeM = 4;
+
+// 0xD00A value lists.
+constexpr uint16_t kD00aFive[] = {0, 1, 2, 5, 6};
+constexpr uint16_t kD00aFour[] = {0, 1, 2, 5};
+constexpr uint16_t kD00aModeM[] = {0, 2, 6};
+
+// 0xD00A: 32 rows.
+constexpr EnumRow kD00aRows[] = {
+    {"Fennic H1",       kD00aFive},
+    {"Fennic X5 ST",    kD00aFive},
+    {"Fennic H2",       kD00aFive},
+    {"Fennic W4",       kD00aFive},
+    {"Fennic W3",       kD00aFive},
+    {"Fennic K6",       kD00aFive},
+    {"Fennic K5",       kD00aFive},
+    {"Fennic K7",       kD00aFive},
+    {"Fennic K8",       kD00aFive},
+    {kW8Group,          kD00aFive},
+    {kW9Group,          kD00aFive},
+    {"Fennic W6",       kD00aFour},
+    {"Nuvo Orla 60",    kD00aFour},
+    {"Vela Nuvo 60",    kD00aFour},
+    {"Fennic K4",       kD00aFour},
+    {"Fennic K3",       kD00aFour},
+    {"Fennic W7",       kD00aFour},
+    {"Nuvo Orla 70",    kD00aFour},
+    {"Vela Nuvo 70",    kD00aFour},
+    {"ShootingModeM",   kD00aModeM},
+};
+
+// 0xD00A: names whose mode-4 lookup key is "ShootingModeM".
+constexpr NameRow kD00aModeMNames[] = {
+    {"Fennic K6"},
+    {"Fennic K5"},
+    {kW8Group},
+    {kW9Group},
+};
+
+// 0xD00C value lists (8-bit elements).
+constexpr uint8_t kD00cThree[] = {0, 1, 4};
+constexpr uint8_t kD00cZero[] = {0};
+
+// 0xD00C: 18 rows.
+constexpr EnumRow8 kD00cRows[] = {
+    {"Fennic K6",       kD00cThree},
+    {"Fennic K5",       kD00cThree},
+    {kW8Group,          kD00cThree},
+    {kW9Group,          kD00cThree},
+    {"Fennic K7",       kD00cZero},
+    {"Fennic K8",       kD00cZero},
+};
+
+// 0xD00D: 18 rows; only the presence of a row counts.
+constexpr NameRow kD00dRows[] = {
+    {"Fennic K6"},
+    {"Fennic K5"},
+    {"Fennic K7"},
+    {"Fennic K8"},
+    {kW8Group},
+    {kW9Group},
+};
+
+// 0xD010 and 0xD011 value list.
+constexpr uint16_t kOneThree[] = {1, 3};
+
+// 0xD010: 16 rows.
+constexpr EnumRow kD010Rows[] = {
+    {"Fennic K6",       kOneThree},
+    {"Fennic K5",       kOneThree},
+    {kW8Group,          kOneThree},
+    {kW9Group,          kOneThree},
+};
+
+// 0xD011: 30 rows.
+constexpr EnumRow kD011Rows[] = {
+    {"Fennic H1",       kOneThree},
+    {"Fennic W6",       kOneThree},
+    {"Nuvo Orla 60",    kOneThree},
+    {"Vela Nuvo 60",    kOneThree},
+    {"Fennic K4",       kOneThree},
+    {"Fennic K3",       kOneThree},
+    {"Fennic W7",       kOneThree},
+    {"Nuvo Orla 70",    kOneThree},
+    {"Vela Nuvo 70",    kOneThree},
+    {"Fennic H2",       kOneThree},
+    {"Fennic W4",       kOneThree},
+    {"Fennic W3",       kOneThree},
+    {"Fennic K6",       kOneThree},
+    {"Fennic K5",       kOneThree},
+    {"Fennic K7",       kOneThree},
+    {"Fennic K8",       kOneThree},
+    {kW8Group,          kOneThree},
+    {kW9Group,          kOneThree},
+};
+
+// 0xD012 value list.
+constexpr uint16_t kD012Values[] = {0x3001, 0x3003};
+
+// 0xD012: 18 rows.
+constexpr EnumRow kD012Rows[] = {
+    {"Fennic K6",       kD012Values},
+    {"Fennic K5",       kD012Values},
+    {"Fennic K7",       kD012Values},
+    {"Fennic K8",       kD012Values},
+    {kW8Group,          kD012Values},
+    {kW9Group,          kD012Values},
+};
+
+// 0xD013 value lists.
+constexpr uint16_t kD013Six[] = {0, 1, 2, 3, 4, 5};
+constexpr uint16_t kD013Five[] = {0, 1, 2, 3, 4};
+constexpr uint16_t kD013SixE[] = {0, 1, 2, 3, 4, 5, 0x0E};
+constexpr uint16_t kD013FiveE[] = {0, 1, 2, 3, 4, 0x0E};
+
+// 0xD013: 31 rows.
+constexpr EnumRow kD013Rows[] = {
+    {"Fennic H1",       kD013Six},
+    {"Fennic X5 ST",    kD013Six},
+    {"Fennic W6",       kD013Five},
+    {"Nuvo Orla 60",    kD013Five},
+    {"Vela Nuvo 60",    kD013Five},
+    {"Fennic K4",       kD013Five},
+    {"Fennic K3",       kD013Five},
+    {"Fennic W7",       kD013Five},
+    {"Nuvo Orla 70",    kD013Five},
+    {"Vela Nuvo 70",    kD013Five},
+    {"Fennic H2",       kD013SixE},
+    {"Fennic W4",       kD013SixE},
+    {"Fennic W3",       kD013SixE},
+    {"Fennic K6",       kD013FiveE},
+    {"Fennic K5",       kD013FiveE},
+    {"Fennic K7",       kD013FiveE},
+    {"Fennic K8",       kD013FiveE},
+    {kW8Group,          kD013FiveE},
+    {kW9Group,          kD013FiveE},
+};
+
+int32_t describeD00a(const Query& query, Reply& reply) noexcept {
+    std::string_view key = query.model;
+    if (query.mode == kModeM && findRow(std::span<const NameRow>(kD00aModeMNames), key) != nullptr)
+        key = "ShootingModeM";
+    const EnumRow* row = findRow(std::span<const EnumRow>(kD00aRows), key);
+    if (row == nullptr) return StatusNotAvailable;
+    return enumeration8(reply, query.code, kGetSet, row->values);
+}
+
+int32_t describeD00c(const Query& query, Reply& reply) noexcept {
+    const EnumRow8* row = findRow(std::span<const EnumRow8>(kD00cRows), query.model);
+    if (row == nullptr) return StatusNotAvailable;
+    return enumeration8(reply, query.code, kGetSet, row->values);
+}
+
+// A read-only UINT8 without a form: default 0xFF, current 0x00.
+int32_t describeD00d(const Query& query, Reply& reply) noexcept {
+    if (findRow(std::span<const NameRow>(kD00dRows), query.model) == nullptr) return StatusNotAvailable;
+    return reply.answer(8, [&](DatasetWriter& w) {
+        w.head(query.code, kUint8, kGetOnly);
+        w.u8(0xFF);  // FactoryDefaultValue
+        w.u8(0x00);  // CurrentValue
+        w.u8(kNoForm);
+    });
+}
+
+template <const auto& Rows>
+int32_t describeEnum8(const Query& query, Reply& reply) noexcept {
+    const EnumRow* row = findRow(std::span<const EnumRow>(Rows), query.model);
+    if (row == nullptr) return StatusNotAvailable;
+    return enumeration8(reply, query.code, kGetSet, row->values);
+}
+
+int32_t describeD012(const Query& query, Reply& reply) noexcept {
+    const EnumRow* row = findRow(std::span<const EnumRow>(kD012Rows), query.model);
+    if (row == nullptr) return StatusNotAvailable;
+    return enumeration16(reply, query.code, kGetSet, row->values);
+}
+
+// The codes of this unit.
+constexpr Property kProperties[] = {
+    {0xD00A, describeD00a,             nullptr},
+    {0xD00C, describeD00c,             nullptr},
+    {0xD00D, describeD00d,             nullptr},
+    {0xD010, describeEnum8<kD010Rows>, nullptr},
+    {0xD011, describeEnum8<kD011Rows>, nullptr},
+    {0xD012, describeD012,             nullptr},
+    {0xD013, describeEnum8<kD013Rows>, nullptr},
+};
+
+}  // namespace
+
+std::span<const Property> captureEnumProperties() noexcept { return kProperties; }
 
 }  // namespace camdb::props

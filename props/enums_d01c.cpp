@@ -1,7 +1,178 @@
+// Enumerated exposure properties 0xD01C .. 0xD01F (description only). 0xD01C and
+// 0xD01E do not look the model name up directly: they pick one of a few shared
+// lists by name and mode value.
 #include "props/property.h"
 
 namespace camdb::props {
+namespace {
 
-std::span<const Property> exposureEnumProperties() noexcept { return {}; }
+struct EnumRow {
+    Key key;
+    std::span<const uint16_t> values;
+};
+
+struct NameRow {
+    Key key;
+};
+
+// The mode value that selects the "Exp" lists of 0xD01C.
+constexpr int32_t kModeM = 4;
+
+// 0xD01C value lists.
+constexpr uint16_t kNotK7[] = {0, 0x40, 0x48, 0x50, 0x58};
+constexpr uint16_t kNotK7Exp[] = {0x40, 0x48, 0x50, 0x58};
+constexpr uint16_t kK7[] = {0, 0x43, 0x48, 0x50, 0x58};
+constexpr uint16_t kK7Exp[] = {0x43, 0x48, 0x50, 0x58};
+
+// 0xD01C: 4 rows, reached only through the key mapping below.
+constexpr EnumRow kD01cRows[] = {
+    {"Not K7",          kNotK7},
+    {"Not K7 Exp",      kNotK7Exp},
+    {"Fennic K7",       kK7},
+    {"K7 Exp",          kK7Exp},
+};
+
+struct KeyMapping {
+    Key key;
+    std::string_view inModeM;
+    std::string_view otherwise;
+};
+
+// 0xD01C: model name -> row key in mode 4, and in every other mode.
+constexpr KeyMapping kD01cKeys[] = {
+    {"Fennic K7",   "K7 Exp",       "Fennic K7"},
+    {"Fennic K6",   "Not K7 Exp",   "Not K7"},
+    {"Fennic K5",   "Not K7 Exp",   "Not K7"},
+    {"Fennic K8",   "Not K7 Exp",   "Not K7"},
+    {kW8Group,      "Not K7 Exp",   "Not K7"},
+    {kW9Group,      "Not K7 Exp",   "Not K7"},
+};
+
+// 0xD01D value list: the two mode values that 0xD01E tells apart.
+constexpr uint16_t kD01dValues[] = {0x7FFF, 0x7FFE};
+
+// 0xD01D: 14 rows.
+constexpr EnumRow kD01dRows[] = {
+    {kW8Group,          kD01dValues},
+    {kW9Group,          kD01dValues},
+};
+
+// 0xD01E value list "Open"; "Max" is its first 43 values.
+constexpr uint16_t kD01eOpen[] = {
+    0x18, 0x1B, 0x1D, 0x20, 0x23, 0x25, 0x28, 0x2B, 0x2D, 0x30,
+    0x33, 0x35, 0x38, 0x3B, 0x3D, 0x40, 0x43, 0x45, 0x48, 0x4B,
+    0x4D, 0x50, 0x53, 0x55, 0x58, 0x5B, 0x5D, 0x60, 0x63, 0x65,
+    0x68, 0x6B, 0x6D, 0x70, 0x73, 0x75, 0x78, 0x7B, 0x7D, 0x80,
+    0x83, 0x85, 0x88, 0x8B, 0x8C,
+};
+constexpr std::size_t kD01eMaxCount = 43;
+
+// 0xD01E: 2 rows, reached only through the mode mapping below.
+constexpr EnumRow kD01eRows[] = {
+    {"Open",            kD01eOpen},
+    {"Max",             std::span(kD01eOpen).first<kD01eMaxCount>()},
+};
+
+// 0xD01E: the names it answers.
+constexpr NameRow kD01eNames[] = {
+    {kW8Group},
+    {kW9Group},
+};
+
+struct ModeKey {
+    int32_t mode;
+    std::string_view key;
+};
+
+// 0xD01E: mode value -> row key.
+constexpr ModeKey kD01eModes[] = {
+    {0x7FFF,    "Open"},
+    {0x7FFE,    "Max"},
+};
+
+// 0xD01F value list.
+constexpr uint16_t kD01fValues[] = {
+    0x08, 0x0B, 0x0C, 0x0D, 0x10, 0x13, 0x14, 0x15, 0x18,
+    0x1B, 0x1C, 0x1D, 0x20, 0x23, 0x24, 0x25, 0x28,
+};
+
+// 0xD01F: 31 rows.
+constexpr EnumRow kD01fRows[] = {
+    {"Fennic H1",       kD01fValues},
+    {"Fennic W6",       kD01fValues},
+    {"Nuvo Orla 60",    kD01fValues},
+    {"Vela Nuvo 60",    kD01fValues},
+    {"Fennic X5 ST",    kD01fValues},
+    {"Fennic K4",       kD01fValues},
+    {"Fennic K3",       kD01fValues},
+    {"Fennic W7",       kD01fValues},
+    {"Nuvo Orla 70",    kD01fValues},
+    {"Vela Nuvo 70",    kD01fValues},
+    {"Fennic H2",       kD01fValues},
+    {"Fennic W4",       kD01fValues},
+    {"Fennic W3",       kD01fValues},
+    {"Fennic K6",       kD01fValues},
+    {"Fennic K5",       kD01fValues},
+    {"Fennic K7",       kD01fValues},
+    {"Fennic K8",       kD01fValues},
+    {kW8Group,          kD01fValues},
+    {kW9Group,          kD01fValues},
+};
+
+// 0xD01F ends its dataset with two zero bytes, counted in the size.
+constexpr uint32_t kD01fTrailingZeros = 2;
+
+int32_t describeD01c(const Query& query, Reply& reply) noexcept {
+    const KeyMapping* mapping = findRow(std::span<const KeyMapping>(kD01cKeys), query.model);
+    if (mapping == nullptr) return StatusNotAvailable;
+    const EnumRow* row =
+        findRow(std::span<const EnumRow>(kD01cRows), query.mode == kModeM ? mapping->inModeM : mapping->otherwise);
+    if (row == nullptr) return StatusNotAvailable;
+    return enumeration16(reply, query.code, kGetSet, row->values);
+}
+
+int32_t describeD01d(const Query& query, Reply& reply) noexcept {
+    const EnumRow* row = findRow(std::span<const EnumRow>(kD01dRows), query.model);
+    if (row == nullptr) return StatusNotAvailable;
+    return enumeration16(reply, query.code, kGetSet, row->values);
+}
+
+// A mode without a row of its own (a null mode pointer reads as mode 0) is
+// refused, but its size query reports the longer "Open" answer, as hosts that
+// size their buffer first expect.
+int32_t describeD01e(const Query& query, Reply& reply) noexcept {
+    if (findRow(std::span<const NameRow>(kD01eNames), query.model) == nullptr) return StatusNotAvailable;
+    std::string_view key;
+    for (const ModeKey& m : kD01eModes)
+        if (m.mode == query.mode) {
+            key = m.key;
+            break;
+        }
+    if (key.empty()) {
+        if (!query.sizeQuery) return StatusNotAvailable;
+        key = "Open";
+    }
+    const EnumRow* row = findRow(std::span<const EnumRow>(kD01eRows), key);
+    if (row == nullptr) return StatusNotAvailable;
+    return enumeration16(reply, query.code, kGetSet, row->values);
+}
+
+int32_t describeD01f(const Query& query, Reply& reply) noexcept {
+    const EnumRow* row = findRow(std::span<const EnumRow>(kD01fRows), query.model);
+    if (row == nullptr) return StatusNotAvailable;
+    return enumeration8(reply, query.code, kGetOnly, row->values, kD01fTrailingZeros);
+}
+
+// The codes of this unit.
+constexpr Property kProperties[] = {
+    {0xD01C, describeD01c, nullptr},
+    {0xD01D, describeD01d, nullptr},
+    {0xD01E, describeD01e, nullptr},
+    {0xD01F, describeD01f, nullptr},
+};
+
+}  // namespace
+
+std::span<const Property> exposureEnumProperties() noexcept { return kProperties; }
 
 }  // namespace camdb::props
