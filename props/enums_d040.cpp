@@ -1,7 +1,73 @@
+// Properties 0xD040 and 0xD041: settable UINT16 enumerations for a few compact
+// models. Description only; 0xD040 answers only for certain mode values.
 #include "props/property.h"
 
 namespace camdb::props {
+namespace {
 
-std::span<const Property> settingEnumProperties() noexcept { return {}; }
+constexpr uint16_t kSettingD040Code = 0xD040;
+constexpr uint16_t kSettingD041Code = 0xD041;
+
+// Mode values under which 0xD040 answers; mode 0 (also no mode) answers a size query only.
+constexpr int32_t kModeD040First = 1;
+constexpr int32_t kModeD040Second = 4;
+constexpr int32_t kModeD040SizeOnly = 0;
+
+// Value lists, each shared by every row of its table.
+constexpr uint16_t kValuesD040[] = {0, 1, 2, 3, 4, 5};
+constexpr uint16_t kValuesD041[] = {0, 1};
+
+struct EnumRow {
+    Key key;
+    std::span<const uint16_t> values;
+};
+
+// 0xD040 table: row key and its value list.
+constexpr EnumRow kRowsD040[] = {
+    {"Fennic K6",              kValuesD040},
+    {"Fennic K5",              kValuesD040},
+    {"Fennic K7",              kValuesD040},
+    {"Fennic K8",              kValuesD040},
+    {kW8Group,                 kValuesD040},
+    {kW9Group,                 kValuesD040},
+};
+
+// 0xD041 table: row key and its value list.
+constexpr EnumRow kRowsD041[] = {
+    {"Fennic K6",              kValuesD041},
+    {"Fennic K5",              kValuesD041},
+    {"Fennic K7",              kValuesD041},
+    {kW8Group,                 kValuesD041},
+    {"Fennic K8",              kValuesD041},
+    {kW9Group,                 kValuesD041},
+};
+
+bool modeAcceptedD040(const Query& query) noexcept {
+    if (query.mode == kModeD040First || query.mode == kModeD040Second) return true;
+    return query.mode == kModeD040SizeOnly && query.sizeQuery;
+}
+
+int32_t describeEnumeration(std::span<const EnumRow> rows, const Query& query, Reply& reply) noexcept {
+    const EnumRow* row = findRow(rows, query.model);
+    return row != nullptr ? enumeration16(reply, query.code, kGetSet, row->values) : StatusNotAvailable;
+}
+
+int32_t describeD040(const Query& query, Reply& reply) noexcept {
+    if (!modeAcceptedD040(query)) return StatusNotAvailable;
+    return describeEnumeration(kRowsD040, query, reply);
+}
+
+int32_t describeD041(const Query& query, Reply& reply) noexcept {
+    return describeEnumeration(kRowsD041, query, reply);
+}
+
+constexpr Property kSettingEnumProperties[] = {
+    {kSettingD040Code, describeD040, nullptr},
+    {kSettingD041Code, describeD041, nullptr},
+};
+
+}  // namespace
+
+std::span<const Property> settingEnumProperties() noexcept { return kSettingEnumProperties; }
 
 }  // namespace camdb::props

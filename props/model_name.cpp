@@ -1,7 +1,59 @@
+// Property 0xD032: the model name itself, for the names the library lists as its
+// supported models, in a counted name field of fixed width.
+#include "camdata/catalogue.h"
 #include "props/property.h"
 
 namespace camdb::props {
+namespace {
 
-std::span<const Property> modelNameProperties() noexcept { return {}; }
+constexpr uint16_t kModelNameCode = 0xD032;
+
+// Counted name field: one count byte (characters plus the terminator), then a
+// 260-byte text field with the name's 8-bit characters, zero-padded.
+constexpr uint32_t kTextFieldBytes = 260;
+constexpr uint32_t kNameFieldBytes = 1 + kTextFieldBytes;
+constexpr uint32_t kDescriptionBytes = 5 + 2 * kNameFieldBytes + 1;
+static_assert(kNameFieldBytes == 261 && kDescriptionBytes == 528);
+
+// The accepted names are exactly those CDEnumCamModelName hands out.
+bool isListedModel(std::string_view name) noexcept {
+    if (name.empty()) return false;
+    for (std::string_view listed : modelNameList())
+        if (listed == name) return true;
+    return false;
+}
+
+void writeNameField(DatasetWriter& w, std::string_view name) noexcept {
+    // Listed names are far shorter than the field; the clamp only keeps the count
+    // byte and the terminator inside it.
+    const auto length = static_cast<uint32_t>(name.size() < kTextFieldBytes ? name.size() : kTextFieldBytes - 1);
+    const uint32_t start = w.position();
+    w.u8(static_cast<uint8_t>(length + 1));
+    w.bytes(name.data(), length);
+    w.zeros(start + kNameFieldBytes - w.position());  // the terminator and the padding, already zero
+}
+
+int32_t describeModelName(const Query& query, Reply& reply) noexcept {
+    if (!isListedModel(query.model)) return StatusNotAvailable;
+    return reply.answer(kDescriptionBytes, [&](DatasetWriter& w) {
+        w.head(kModelNameCode, kStr, kGetOnly);
+        writeNameField(w, query.model);  // FactoryDefaultValue
+        writeNameField(w, query.model);  // CurrentValue
+        w.u8(kNoForm);
+    });
+}
+
+int32_t modelNameValue(const Query& query, Reply& reply) noexcept {
+    if (!isListedModel(query.model)) return StatusNotAvailable;
+    return reply.answer(kNameFieldBytes, [&](DatasetWriter& w) { writeNameField(w, query.model); });
+}
+
+constexpr Property kModelNameProperties[] = {
+    {kModelNameCode, describeModelName, modelNameValue},
+};
+
+}  // namespace
+
+std::span<const Property> modelNameProperties() noexcept { return kModelNameProperties; }
 
 }  // namespace camdb::props
