@@ -1,0 +1,49 @@
+# Install tree: public headers; libcamdb.so with its soname links (native) or
+# camdb.dll with its import library and module-definition file (Windows); a CMake
+# package (find_package(camdb) gives camdb::camdb) and, natively, camdb.pc.
+# Everything is relocatable: the package and the .pc find the prefix from their own
+# location, so `cmake --install --prefix` anywhere works.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(CAMDB_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/camdb)
+
+install(TARGETS camdb EXPORT camdbTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/camdb DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  COMPONENT Development
+  FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp")
+if(CAMDB_WINDOWS)
+  # Hosts built with other toolchains make their own import library from it.
+  install(FILES ${PROJECT_SOURCE_DIR}/frame/camdb.def DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT Development)
+endif()
+
+install(EXPORT camdbTargets NAMESPACE camdb:: DESTINATION ${CAMDB_PACKAGE_DIR}
+  COMPONENT Development)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/camdbConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/camdbConfig.cmake
+  INSTALL_DESTINATION ${CAMDB_PACKAGE_DIR})
+# Not architecture-independent: a 64-bit host must not pick up the 32-bit DLL.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/camdbConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/camdbConfig.cmake ${PROJECT_BINARY_DIR}/camdbConfigVersion.cmake
+  DESTINATION ${CAMDB_PACKAGE_DIR} COMPONENT Development)
+
+if(NOT CAMDB_WINDOWS)
+  set(CAMDB_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  if(IS_ABSOLUTE "${CAMDB_PC_DIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+    set(CAMDB_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  else()
+    # From <prefix>/<libdir>/pkgconfig back up to <prefix>: one ".." per component.
+    cmake_path(SET CAMDB_PC_UP NORMALIZE "${CAMDB_PC_DIR}")
+    string(REGEX REPLACE "/$" "" CAMDB_PC_UP "${CAMDB_PC_UP}")
+    string(REGEX REPLACE "[^/]+" ".." CAMDB_PC_UP "${CAMDB_PC_UP}")
+    set(CAMDB_PC_PREFIX "\${pcfiledir}/${CAMDB_PC_UP}")
+  endif()
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/camdb.pc.in ${PROJECT_BINARY_DIR}/camdb.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/camdb.pc DESTINATION ${CAMDB_PC_DIR} COMPONENT Development)
+endif()
