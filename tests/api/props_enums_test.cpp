@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct TableCase {
     std::size_t answered;  // names answered, as the row counts give them
     std::vector<RowSet> rows;
 };
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.label; }
 
 Bytes encode(const TableCase& c, const std::vector<uint16_t>& values) {
     switch (c.form) {
