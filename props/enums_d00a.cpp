@@ -19,8 +19,9 @@ struct NameRow {
     Key key;
 };
 
-// The mode value that selects the "ShootingModeM" list of 0xD00A.
+// The mode value that selects the "ShootingModeM" list of 0xD00A, and its key.
 constexpr int32_t kModeM = 4;
+constexpr const char* kShootingModeM = "ShootingModeM";
 
 // 0xD00A value lists.
 constexpr uint16_t kD00aFive[] = {0, 1, 2, 5, 6};
@@ -48,7 +49,7 @@ constexpr EnumRow kD00aRows[] = {
     {"Fennic W7",       kD00aFour},
     {"Nuvo Orla 70",    kD00aFour},
     {"Vela Nuvo 70",    kD00aFour},
-    {"ShootingModeM",   kD00aModeM},
+    {kShootingModeM,    kD00aModeM},
 };
 
 // 0xD00A: names whose mode-4 lookup key is "ShootingModeM".
@@ -161,7 +162,7 @@ constexpr EnumRow kD013Rows[] = {
 int32_t describeD00a(const Query& query, Reply& reply) noexcept {
     std::string_view key = query.model;
     if (query.mode == kModeM && findRow(std::span<const NameRow>(kD00aModeMNames), key) != nullptr)
-        key = "ShootingModeM";
+        key = kShootingModeM;
     const EnumRow* row = findRow(std::span<const EnumRow>(kD00aRows), key);
     if (row == nullptr) return StatusNotAvailable;
     return enumeration8(reply, query.code, kGetSet, row->values);

@@ -66,11 +66,13 @@ constexpr uint16_t kD01eOpen[] = {
     0x83, 0x85, 0x88, 0x8B, 0x8C,
 };
 constexpr std::size_t kD01eMaxCount = 43;
+constexpr const char* kOpen = "Open";
+constexpr const char* kMax = "Max";
 
 // 0xD01E: 2 rows, reached only through the mode mapping below.
 constexpr EnumRow kD01eRows[] = {
-    {"Open",            kD01eOpen},
-    {"Max",             std::span(kD01eOpen).first<kD01eMaxCount>()},
+    {kOpen,             kD01eOpen},
+    {kMax,              std::span(kD01eOpen).first<kD01eMaxCount>()},
 };
 
 // 0xD01E: the names it answers.
@@ -86,8 +88,8 @@ struct ModeKey {
 
 // 0xD01E: mode value -> row key.
 constexpr ModeKey kD01eModes[] = {
-    {0x7FFF,    "Open"},
-    {0x7FFE,    "Max"},
+    {0x7FFF,    kOpen},
+    {0x7FFE,    kMax},
 };
 
 // 0xD01F value list.
@@ -150,7 +152,7 @@ int32_t describeD01e(const Query& query, Reply& reply) noexcept {
         }
     if (key.empty()) {
         if (!query.sizeQuery) return StatusNotAvailable;
-        key = "Open";
+        key = kOpen;
     }
     const EnumRow* row = findRow(std::span<const EnumRow>(kD01eRows), key);
     if (row == nullptr) return StatusNotAvailable;
