@@ -90,6 +90,25 @@ inline constexpr uint32_t kRequestEstimateListLength = 27; // param: u32 39; rep
 inline constexpr uint32_t kRequestEstimateList = 28;       // param: u32 39; reply: the list
 inline constexpr uint32_t kRequestEstimate = 29;           // param: size, format, quality code; reply: u32 bytes
 inline constexpr uint32_t kEstimateListParam = 39;
+inline constexpr uint32_t kEstimateListLengthBytes = 2;  // reply of kRequestEstimateListLength
+inline constexpr uint32_t kEstimateBytes = 4;            // reply of kRequestEstimate
+
+// Reply of kRequestEstimateList: a header, then one entry per setting.
+namespace estimate_list {
+inline constexpr uint32_t kHeaderSize = 8;          // not read
+inline constexpr uint32_t kEntrySize = 6;
+inline constexpr uint32_t kFormat = 0;              // u8 each; bytes 3..5 of an entry are not read
+inline constexpr uint32_t kSize = 1;
+inline constexpr uint32_t kQuality = 2;
+}
+
+// Parameter of kRequestEstimate: the setting, in this order.
+namespace estimate_request {
+inline constexpr uint32_t kSize = 0;                // u8 each
+inline constexpr uint32_t kFormat = 1;
+inline constexpr uint32_t kQuality = 2;
+inline constexpr uint32_t kBytes = 3;
+}
 
 // From this version on, GetCapabilityCount gives the number of capability entries.
 inline constexpr uint16_t kVersionWithCapabilityCount = 0x0600;
@@ -99,6 +118,7 @@ inline constexpr uint32_t kDefaultCapabilityCount = 44;
 namespace descriptor {
 inline constexpr uint32_t kSize = 68;
 inline constexpr uint32_t kModelName = 4;  // zero-terminated, up to the end of the block
+inline constexpr uint32_t kModelNameSize = kSize - kModelName;
 }
 
 // Device-information block filled by QueryCamera(kRequestDeviceInfo). All numbers
@@ -117,6 +137,8 @@ inline constexpr uint32_t kThumbnailTop = 566;
 inline constexpr uint32_t kCapabilityCount = 652;   // u16, at most N
 inline constexpr uint32_t kCapabilities = 654;      // u32 each: bit 31 present, bits 30..0 value
 inline constexpr uint32_t kFixedSize = 656;
+// The entry count is 16 bits wide, so no camera holds more entries than this.
+inline constexpr uint32_t kMaxCapabilityCount = 0xFFFF;
 constexpr uint32_t blockSize(uint32_t capabilityCount) { return kFixedSize + 4 * capabilityCount; }
 }
 

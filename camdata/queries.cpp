@@ -1,0 +1,156 @@
+// RKGetCamData: one item of a record into the caller's buffer.
+#include "camdata/queries.h"
+
+#include <cstring>
+
+#include "camdata/record.h"
+#include "live/connection.h"
+#include "props/property.h"
+
+namespace camdb {
+
+namespace {
+
+using props::DatasetWriter;
+using props::Reply;
+
+// The thumbnail every model has unless listed below.
+constexpr uint32_t kThumbnailWidth = 160;
+constexpr uint32_t kThumbnailHeight = 120;
+
+// Thumbnails of another size: model ID, width, height.
+struct ThumbnailSize {
+    uint32_t modelId;
+    uint32_t width;
+    uint32_t height;
+};
+constexpr ThumbnailSize kOtherThumbnails[] = {
+    {0x7033304A, 168, 112},
+};
+
+// One slot of the image-size list (item 8).
+constexpr uint32_t kImageSizeSlot = 72;
+constexpr uint32_t kImageSizeLabel = 64;  // label field, zero-padded; width and height follow
+
+using Answer = int32_t (*)(CamData& record, uint32_t* byteCount, void* buffer) noexcept;
+
+template <uint32_t CamData::*Field>
+int32_t number32(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
+    return Reply(byteCount, buffer).answer(4, [&](DatasetWriter& out) { out.u32(record.*Field); });
+}
+
+// The low 16 bits of a field.
+template <uint32_t CamData::*Field>
+int32_t number16(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
+    return Reply(byteCount, buffer).answer(2, [&](DatasetWriter& out) { out.u16(uint16_t(record.*Field)); });
+}
+
+// A text with its terminator.
+template <char* CamData::*Field>
+int32_t text(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
+    const char* value = record.*Field;
+    const auto size = static_cast<uint32_t>(std::strlen(value) + 1);
+    return Reply(byteCount, buffer).answer(size, [&](DatasetWriter& out) { out.bytes(value, size); });
+}
+
+int32_t imageSizes(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
+    return Reply(byteCount, buffer).answer(kImageSizeSlot * record.ImageSizeCount, [&](DatasetWriter& out) {
+        for (uint32_t i = 0; i < record.ImageSizeCount; ++i) {
+            const ImageSize& size = record.ImageSizes[i];
+            uint32_t length = 0;
+            while (length < kImageSizeLabel - 1 && size.Label[length] != '\0') ++length;
+            out.bytes(size.Label, length);
+            out.zeros(kImageSizeLabel - length);
+            out.u32(size.Width);
+            out.u32(size.Height);
+        }
+    });
+}
+
+// The area is normalised in the record itself, so later readers see the same
+// values: Top and Bottom in order, and an area covering the whole default
+// thumbnail given as no area at all.
+void normaliseThumbnailArea(uint32_t (&area)[4]) noexcept {
+    if (area[kTop] > area[kBottom]) {
+        const uint32_t top = area[kTop];
+        area[kTop] = area[kBottom];
+        area[kBottom] = top;
+    }
+    if (area[kRight] - area[kLeft] == kThumbnailWidth && area[kBottom] - area[kTop] == kThumbnailHeight)
+        area[kLeft] = area[kRight] = area[kTop] = area[kBottom] = 0;
+}
+
+int32_t thumbnailArea(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
+    return Reply(byteCount, buffer).answer(16, [&](DatasetWriter& out) {
+        normaliseThumbnailArea(record.ThumbnailArea);
+        out.u32(record.ThumbnailArea[kLeft]);
+        out.u32(record.ThumbnailArea[kRight]);
+        out.u32(record.ThumbnailArea[kTop]);
+        out.u32(record.ThumbnailArea[kBottom]);
+    });
+}
+
+int32_t thumbnailSize(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
+    uint32_t width = kThumbnailWidth;
+    uint32_t height = kThumbnailHeight;
+    for (const ThumbnailSize& other : kOtherThumbnails) {
+        if (other.modelId == record.ModelID) {
+            width = other.width;
+            height = other.height;
+            break;
+        }
+    }
+    return Reply(byteCount, buffer).answer(8, [&](DatasetWriter& out) {
+        out.u32(width);
+        out.u32(height);
+    });
+}
+
+// A record built from a connection asks its camera; others hold the table.
+int32_t sizeEstimateCount(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
+    if (record.HostInterface != nullptr) return liveSizeEstimateCount(record, byteCount, buffer);
+    return number32<&CamData::SizeEstimateCount>(record, byteCount, buffer);
+}
+
+int32_t sizeEstimates(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
+    if (record.HostInterface != nullptr) return liveSizeEstimates(record, byteCount, buffer);
+    const uint32_t size = record.SizeEstimateCount * kSizeEstimateBytes;
+    return Reply(byteCount, buffer).answer(size, [&](DatasetWriter& out) { out.bytes(record.SizeEstimates, size); });
+}
+
+// The items, by number.
+struct Item {
+    uint32_t number;
+    Answer answer;
+};
+constexpr Item kItems[] = {
+    {1, number32<&CamData::ModelID>},
+    {2, text<&CamData::ModelName>},
+    {3, text<&CamData::AliasNames>},
+    {4, number16<&CamData::Item4Kind>},
+    {5, number16<&CamData::Item5Flag>},
+    {6, number16<&CamData::Item6Flag>},
+    {7, number32<&CamData::ImageSizeCount>},
+    {8, imageSizes},
+    {9, number16<&CamData::Item9Flag>},
+    {10, number32<&CamData::Item10Mask>},
+    {11, thumbnailArea},
+    {12, number32<&CamData::Item12Flags>},
+    {13, number32<&CamData::Item13Nibbles>},
+    {14, number32<&CamData::Item14Level>},
+    {15, number32<&CamData::Item15Flag>},
+    {16, thumbnailSize},
+    {17, number32<&CamData::Item17Flag>},
+    {18, sizeEstimateCount},
+    {19, sizeEstimates},
+};
+
+}  // namespace
+
+int32_t getCamData(CamData* record, uint32_t item, uint32_t* byteCount, void* buffer) noexcept {
+    for (const Item& entry : kItems)
+        if (entry.number == item) return entry.answer(*record, byteCount, buffer);
+    return StatusNotAvailable;
+}
+
+}  // namespace camdb
