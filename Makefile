@@ -39,8 +39,15 @@ test-win32: win32 wine-boot
 
 test: test-native test-win32
 
+CAMDB_INSPECTOR := build/native-release/cli/camdb
+
+# A narrated host session with a simulated camera, then two inspector calls.
 demo: native-release
-	@echo "make demo: the inspector has not landed yet."
+	$(CAMDB_INSPECTOR) tour
+	@echo
+	$(CAMDB_INSPECTOR) record "Fennic W8"
+	@echo
+	$(CAMDB_INSPECTOR) prop "Fennic K6" 0xD00A --mode 4
 
 clean:
 	rm -rf build

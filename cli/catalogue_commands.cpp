@@ -1,0 +1,119 @@
+// camdb models, camdb names, camdb record.
+#include <fmt/format.h>
+
+#include "arguments.h"
+#include "inspector.h"
+#include "known.h"
+#include "render.h"
+
+namespace inspector {
+
+int fail(int code, std::string_view message) {
+    fmt::print(stderr, "camdb: {}\n", message);
+    return code;
+}
+
+int fail(const camdb::Error& error) {
+    switch (error.kind) {
+        case camdb::ErrorKind::Status: return fail(kExitNotFound, error.message);
+        case camdb::ErrorKind::BadArgument: return fail(kExitUsage, error.message);
+        case camdb::ErrorKind::BadAnswer: return fail(kExitBadAnswer, error.message);
+    }
+    return fail(kExitBadAnswer, error.message);
+}
+
+camdb::Result<std::vector<std::string>> allRowKeys() {
+    camdb::Result<std::vector<std::string>> names = camdb::modelNames();
+    if (!names) return names;
+    std::vector<std::string> keys = *names;
+    auto addOnce = [&keys](std::string_view key) {
+        for (const std::string& k : keys)
+            if (k == key) return;
+        keys.emplace_back(key);
+    };
+    for (std::string_view key : kCombinedRowKeys) addOnce(key);
+    for (std::string_view key : kInternalRowKeys) addOnce(key);
+    return keys;
+}
+
+namespace {
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : std::string(separator)) + p;
+    return out;
+}
+
+std::string imageSizesCell(const std::vector<camdb::ImageSize>& sizes) {
+    std::vector<std::string> parts;
+    for (const camdb::ImageSize& s : sizes) parts.push_back(fmt::format("{} {}x{}", s.label, s.width, s.height));
+    return parts.empty() ? "-" : joined(parts, ", ");
+}
+
+}  // namespace
+
+int runModels(bool json) {
+    camdb::Result<std::vector<uint32_t>> ids = camdb::modelIds();
+    if (!ids) return fail(ids.error());
+    Table table({{"Pos", Table::Right},
+                 {"Model ID", Table::Left},
+                 {"Model name", Table::Left},
+                 {"Alias names", Table::Left},
+                 {"Image sizes", Table::Left}});
+    Json list = Json::array();
+    for (std::size_t position = 0; position < ids->size(); ++position) {
+        camdb::Result<camdb::Record> record = camdb::Record::byId((*ids)[position]);
+        if (!record) return fail(record.error());
+        camdb::Result<RecordView> view = readRecord(*record);
+        if (!view) return fail(view.error());
+        table.add({std::to_string(position), hex(view->modelId, 8), view->modelName,
+                   view->aliases.empty() ? "-" : joined(view->aliases, ", "), imageSizesCell(view->imageSizes)});
+        Json sizes = Json::array();
+        for (const camdb::ImageSize& s : view->imageSizes)
+            sizes.push_back({{"label", s.label}, {"width", s.width}, {"height", s.height}});
+        list.push_back({{"position", position},
+                        {"modelId", view->modelId},
+                        {"modelIdHex", hex(view->modelId, 8)},
+                        {"modelName", view->modelName},
+                        {"aliases", view->aliases},
+                        {"imageSizes", sizes}});
+    }
+    if (json) fmt::print("{}\n", list.dump(2));
+    else fmt::print("{}", table.render());
+    return kExitOk;
+}
+
+int runNames(bool json) {
+    camdb::Result<std::vector<std::string>> names = camdb::modelNames();
+    if (!names) return fail(names.error());
+    if (json) {
+        fmt::print("{}\n", Json(*names).dump(2));
+        return kExitOk;
+    }
+    Table table({{"#", Table::Right}, {"Model name", Table::Left}});
+    for (std::size_t i = 0; i < names->size(); ++i) table.add({std::to_string(i), (*names)[i]});
+    fmt::print("{}", table.render());
+    return kExitOk;
+}
+
+int runRecord(const RecordOptions& options) {
+    std::string heading;
+    camdb::Result<camdb::Record> record = camdb::Record();
+    if (!options.byName && looksNumeric(options.target)) {
+        const ModelIdArg id = parseModelId(options.target);
+        if (!id.value) return fail(kExitUsage, id.problem);
+        heading = "Record for model ID " + hex(*id.value, 8);
+        record = camdb::Record::byId(*id.value);
+    } else {
+        heading = "Record for model name " + quotedText(options.target);
+        record = camdb::Record::byName(options.target);
+    }
+    if (!record) return fail(record.error());
+    camdb::Result<RecordView> view = readRecord(*record);
+    if (!view) return fail(view.error());
+    if (options.json) fmt::print("{}\n", recordJson(*view).dump(2));
+    else fmt::print("{}\n{}", heading, recordText(*view));
+    return kExitOk;
+}
+
+}  // namespace inspector

@@ -1,0 +1,65 @@
+// The inspector's subcommands. Each prints to stdout, reports problems on stderr and
+// returns the process exit code.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "camdb/camdb.hpp"
+
+namespace inspector {
+
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitNotFound = 1,   // the library has no answer: unknown model, code, or mode
+    kExitUsage = 2,      // the command line is wrong: malformed number, out of range
+    kExitBadAnswer = 3,  // the library's answer does not hold together
+};
+
+// Prints "camdb: <message>" on stderr and returns code.
+int fail(int code, std::string_view message);
+// The exit code for an error of the layer.
+int fail(const camdb::Error& error);
+
+// Every row key the inspector asks about: the model-name list (from the library),
+// then the combined and internal keys it knows of, each once.
+camdb::Result<std::vector<std::string>> allRowKeys();
+
+struct PropsOptions {
+    std::string model;
+    std::optional<int32_t> mode;
+    bool json = false;
+};
+struct PropOptions {
+    std::string model;
+    uint16_t code = 0;
+    std::optional<int32_t> mode;
+    bool value = false;
+    bool hex = false;
+    bool json = false;
+};
+struct MatrixOptions {
+    std::optional<int32_t> mode;
+    bool anyMode = true;  // no --mode given: a cell counts when any known mode answers
+    std::vector<std::string> keys;
+    bool json = false;
+};
+struct RecordOptions {
+    std::string target;
+    bool byName = false;  // take target as a name even when it looks like a number
+    bool json = false;
+};
+
+int runModels(bool json);
+int runNames(bool json);
+int runRecord(const RecordOptions& options);
+int runProps(const PropsOptions& options);
+int runProp(const PropOptions& options);
+int runMatrix(const MatrixOptions& options);
+int runDump();
+int runTour();
+
+}  // namespace inspector

@@ -1,0 +1,117 @@
+// camdb: a command-line inspector of the camera-model database, built on camdb.hpp.
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "arguments.h"
+#include "inspector.h"
+
+namespace {
+
+constexpr const char* kFooter =
+    "Exit codes: 0 done; 1 the library has no answer (unknown model, code or mode);\n"
+    "2 bad command line (malformed number, value out of range); 3 the library's answer\n"
+    "does not hold together.";
+
+constexpr const char* kModeHelp =
+    "Mode value passed to CDGetDevicePropDesc: decimal (-2147483648 to 2147483647) or hex "
+    "(0x0 to 0xFFFFFFFF); without it the mode pointer is null";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace inspector;
+
+    CLI::App app{"Inspect the camera-model database through its public API.", "camdb"};
+    app.require_subcommand(1);
+    app.footer(kFooter);
+
+    bool json = false;
+
+    CLI::App* models = app.add_subcommand("models", "The catalogue as a table: position, model ID, name, aliases, "
+                                                    "image sizes");
+    models->add_flag("--json", json, "Print JSON");
+
+    CLI::App* names = app.add_subcommand("names", "The model-name list");
+    names->add_flag("--json", json, "Print JSON");
+
+    RecordOptions recordOptions;
+    CLI::App* record = app.add_subcommand("record", "Every item of one record, decoded and labelled");
+    record->add_option("model", recordOptions.target,
+                       "Model name, or model ID (0x... hex or decimal digits) for a copy by ID")
+        ->required();
+    record->add_flag("--name", recordOptions.byName, "Take the argument as a model name even if it looks like a number");
+    record->add_flag("--json", recordOptions.json, "Print JSON");
+
+    PropsOptions propsOptions;
+    std::string propsMode;
+    CLI::App* props = app.add_subcommand("props", "Every vendor property the model answers, decoded, one block each");
+    props->add_option("model", propsOptions.model, "Model name or property row key")->required();
+    CLI::Option* propsModeOption = props->add_option("--mode", propsMode, kModeHelp);
+    props->add_flag("--json", propsOptions.json, "Print JSON");
+
+    PropOptions propOptions;
+    std::string propCode, propMode;
+    CLI::App* prop = app.add_subcommand("prop", "One vendor property of a model, decoded");
+    prop->add_option("model", propOptions.model, "Model name or property row key")->required();
+    prop->add_option("code", propCode, "Property code, 0x... hex or decimal (0 to 0xFFFF)")->required();
+    CLI::Option* propModeOption = prop->add_option("--mode", propMode, kModeHelp);
+    prop->add_flag("--value", propOptions.value, "Also ask CDGetDevicePropValue for the bare value");
+    prop->add_flag("--hex", propOptions.hex, "Show the raw bytes");
+    prop->add_flag("--json", propOptions.json, "Print JSON (raw bytes included)");
+
+    MatrixOptions matrixOptions;
+    std::string matrixMode;
+    CLI::App* matrix = app.add_subcommand("matrix", "Which row keys answer which property codes, as a grid");
+    CLI::Option* matrixModeOption = matrix->add_option(
+        "--mode", matrixMode, "Ask the descriptions with this mode only (default: a cell counts when any mode answers)");
+    matrix->add_option("--key", matrixOptions.keys, "Only these row keys (repeatable)");
+    matrix->add_flag("--json", matrixOptions.json, "Print JSON");
+
+    CLI::App* dump = app.add_subcommand("dump", "The whole database as JSON, for diffing two library versions");
+    dump->add_flag("--json", json, "Print JSON (the only format of dump)");
+
+    CLI::App* tour = app.add_subcommand("tour", "A typical host session with a simulated camera, narrated");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+        return fail(kExitUsage, fmt::format("{}\nRun 'camdb --help' or 'camdb <command> --help' for usage.", e.what()));
+    }
+
+    auto mode = [](const CLI::Option* option, const std::string& text, std::optional<int32_t>& out,
+                   int& error) -> bool {
+        if (option->count() == 0) return true;
+        const ModeArg m = parseMode(text);
+        if (!m.value) {
+            error = fail(kExitUsage, m.problem);
+            return false;
+        }
+        out = m.value;
+        return true;
+    };
+    int error = kExitUsage;
+
+    if (*models) return runModels(json);
+    if (*names) return runNames(json);
+    if (*record) return runRecord(recordOptions);
+    if (*props) {
+        if (!mode(propsModeOption, propsMode, propsOptions.mode, error)) return error;
+        return runProps(propsOptions);
+    }
+    if (*prop) {
+        const CodeArg code = parsePropertyCode(propCode);
+        if (!code.value) return fail(kExitUsage, code.problem);
+        propOptions.code = *code.value;
+        if (!mode(propModeOption, propMode, propOptions.mode, error)) return error;
+        return runProp(propOptions);
+    }
+    if (*matrix) {
+        if (!mode(matrixModeOption, matrixMode, matrixOptions.mode, error)) return error;
+        matrixOptions.anyMode = matrixModeOption->count() == 0;
+        return runMatrix(matrixOptions);
+    }
+    if (*dump) return runDump();
+    if (*tour) return runTour();
+    return fail(kExitUsage, "no command given");
+}

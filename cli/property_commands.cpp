@@ -1,0 +1,206 @@
+// camdb props, camdb prop, camdb matrix.
+#include <fmt/format.h>
+
+#include "inspector.h"
+#include "known.h"
+#include "render.h"
+
+namespace inspector {
+
+namespace {
+
+std::string codeText(uint16_t code) { return hex(code, 4); }
+
+std::string modesText(const std::vector<std::optional<int32_t>>& modes) {
+    std::string out;
+    for (const std::optional<int32_t>& m : modes) out += (out.empty() ? "" : ", ") + modeText(m);
+    return out;
+}
+
+std::vector<std::optional<int32_t>> knownModes() {
+    return std::vector<std::optional<int32_t>>(std::begin(kModes), std::end(kModes));
+}
+
+// True when some known property, in some known mode, answers the name.
+bool answersAnything(std::string_view model) {
+    for (uint16_t code : kPropertyCodes)
+        for (const std::optional<int32_t>& mode : kModes)
+            if (camdb::describePropertyRaw(model, code, mode)) return true;
+    return false;
+}
+
+// The description (and, when asked, the bare value) of one property, decoded.
+struct Asked {
+    camdb::Result<std::vector<uint8_t>> bytes = camdb::Error{};
+    camdb::Result<camdb::PropertyDescription> description = camdb::Error{};
+    std::optional<camdb::Result<std::vector<uint8_t>>> valueBytes;
+    std::optional<camdb::Result<camdb::PropertyValue>> value;
+};
+
+Asked ask(std::string_view model, uint16_t code, std::optional<int32_t> mode, bool withValue) {
+    Asked a;
+    a.bytes = camdb::describePropertyRaw(model, code, mode);
+    if (!a.bytes) return a;
+    a.description = camdb::decodeDescription(*a.bytes, code);
+    if (!a.description || !withValue) return a;
+    a.valueBytes = camdb::propertyValueRaw(model, code);
+    if (*a.valueBytes) a.value = camdb::parsePropertyValue(**a.valueBytes, a.description->dataType);
+    return a;
+}
+
+PropertyAnswer answerOf(const Asked& a) {
+    PropertyAnswer answer{*a.description, *a.bytes, std::nullopt, {}};
+    if (a.value && *a.value) {
+        answer.value = **a.value;
+        answer.valueBytes = **a.valueBytes;
+    }
+    return answer;
+}
+
+Json askedJson(uint16_t code, const Asked& a) {
+    Json j{{"code", codeText(code)}, {"size", a.bytes->size()}, {"bytes", hexString(*a.bytes)}};
+    if (a.description) j["description"] = descriptionJson(*a.description);
+    else j["error"] = a.description.error().message;
+    if (a.valueBytes && *a.valueBytes) {
+        j["valueBytes"] = hexString(**a.valueBytes);
+        if (*a.value) j["value"] = valueJson(**a.value);
+        else j["valueError"] = a.value->error().message;
+    }
+    return j;
+}
+
+}  // namespace
+
+int runProps(const PropsOptions& options) {
+    std::string blocks;
+    Json list = Json::array();
+    int answered = 0;
+    for (uint16_t code : kPropertyCodes) {
+        const Asked a = ask(options.model, code, options.mode, true);
+        if (!a.bytes) {
+            if (a.bytes.error().kind == camdb::ErrorKind::BadArgument) return fail(a.bytes.error());
+            continue;
+        }
+        ++answered;
+        list.push_back(askedJson(code, a));
+        blocks += fmt::format("\nProperty {}\n", codeText(code));
+        if (!a.description) {
+            blocks += fmt::format("  {:<11}  {}\n", "Not decoded", a.description.error().message);
+            continue;
+        }
+        blocks += propertyText(answerOf(a), false);
+        if (a.value && !*a.value) blocks += fmt::format("  {:<11}  not decoded: {}\n", "Value", a.value->error().message);
+    }
+    if (answered == 0) {
+        if (answersAnything(options.model))
+            return fail(kExitNotFound, fmt::format("no property answers {} with mode {}", quotedText(options.model),
+                                                   modeText(options.mode)));
+        return fail(kExitNotFound, fmt::format("unknown model {}: no property answers it", quotedText(options.model)));
+    }
+    if (options.json) {
+        fmt::print("{}\n",
+                   Json{{"model", options.model}, {"mode", modeJson(options.mode)}, {"properties", list}}.dump(2));
+        return kExitOk;
+    }
+    fmt::print("Properties of {}, mode {}: {} of {} codes answer\n{}", quotedText(options.model), modeText(options.mode),
+               answered, std::size(kPropertyCodes), blocks);
+    return kExitOk;
+}
+
+int runProp(const PropOptions& options) {
+    const Asked a = ask(options.model, options.code, options.mode, options.value);
+    if (!a.bytes) {
+        const camdb::Error& e = a.bytes.error();
+        if (e.kind != camdb::ErrorKind::Status) return fail(e);
+        if (!answersAnything(options.model))
+            return fail(kExitNotFound, fmt::format("unknown model {}: no property answers it", quotedText(options.model)));
+        if (!isKnownPropertyCode(options.code))
+            return fail(kExitNotFound, fmt::format("unknown property code {}", codeText(options.code)));
+        std::vector<std::optional<int32_t>> answering;
+        for (const std::optional<int32_t>& mode : kModes)
+            if (camdb::describePropertyRaw(options.model, options.code, mode)) answering.push_back(mode);
+        if (answering.empty())
+            return fail(kExitNotFound,
+                        fmt::format("{} has no property {}", quotedText(options.model), codeText(options.code)));
+        return fail(kExitNotFound, fmt::format("property {} of {} is not available with mode {}; it answers with mode {}",
+                                               codeText(options.code), quotedText(options.model), modeText(options.mode),
+                                               modesText(answering)));
+    }
+    if (!a.description) return fail(a.description.error());
+    if (options.value) {
+        if (!*a.valueBytes) {
+            const camdb::Error& e = a.valueBytes->error();
+            if (e.kind != camdb::ErrorKind::Status) return fail(e);
+            return fail(kExitNotFound, fmt::format("the value function does not answer {} for {}",
+                                                   codeText(options.code), quotedText(options.model)));
+        }
+        if (!*a.value) return fail(a.value->error());
+    }
+    if (options.json) {
+        Json j{{"model", options.model}, {"mode", modeJson(options.mode)}};
+        j.update(askedJson(options.code, a));
+        fmt::print("{}\n", j.dump(2));
+        return kExitOk;
+    }
+    fmt::print("Property {} of {}, mode {}\n{}", codeText(options.code), quotedText(options.model), modeText(options.mode),
+               propertyText(answerOf(a), options.hex));
+    return kExitOk;
+}
+
+int runMatrix(const MatrixOptions& options) {
+    std::vector<std::string> keys = options.keys;
+    if (keys.empty()) {
+        camdb::Result<std::vector<std::string>> all = allRowKeys();
+        if (!all) return fail(all.error());
+        keys = *all;
+    }
+    const std::vector<std::optional<int32_t>> modes =
+        options.anyMode ? knownModes() : std::vector<std::optional<int32_t>>{options.mode};
+
+    std::size_t keyWidth = std::string_view("Row key").size();
+    for (const std::string& k : keys) keyWidth = std::max(keyWidth, k.size());
+    std::string high = fmt::format("{:<{}}", "Row key", keyWidth);
+    std::string low(keyWidth, ' ');
+    Json codes = Json::array();
+    for (uint16_t code : kPropertyCodes) {
+        high += fmt::format(" {:02X}", code >> 8);
+        low += fmt::format(" {:02X}", code & 0xFF);
+        codes.push_back(codeText(code));
+    }
+    std::string text = high + "\n" + low + "\n";
+    Json rows = Json::array();
+    for (const std::string& key : keys) {
+        std::string line = fmt::format("{:<{}}", key, keyWidth);
+        Json described = Json::array(), valued = Json::array();
+        for (uint16_t code : kPropertyCodes) {
+            bool description = false;
+            for (const std::optional<int32_t>& mode : modes) {
+                camdb::Result<std::vector<uint8_t>> bytes = camdb::describePropertyRaw(key, code, mode);
+                if (!bytes && bytes.error().kind == camdb::ErrorKind::BadArgument) return fail(bytes.error());
+                description = description || bytes.ok();
+            }
+            const bool value = camdb::propertyValueRaw(key, code).ok();
+            line += description && value ? "  #" : description ? "  d" : value ? "  v" : "  .";
+            if (description) described.push_back(codeText(code));
+            if (value) valued.push_back(codeText(code));
+        }
+        text += line + "\n";
+        rows.push_back({{"key", key}, {"description", described}, {"value", valued}});
+    }
+    if (options.json) {
+        Json modeList = Json::array();
+        for (const std::optional<int32_t>& m : modes) modeList.push_back(modeJson(m));
+        fmt::print("{}\n", Json{{"modes", modeList}, {"codes", codes}, {"rows", rows}}.dump(2));
+        return kExitOk;
+    }
+    text += "\n# description and value  d description only  v value only  . no answer\n";
+    if (options.anyMode)
+        text += fmt::format("A description counts when it answers in any of the modes {}.\n", modesText(modes));
+    else
+        text += fmt::format("Descriptions asked with mode {}; the value function takes no mode.\n",
+                            modeText(options.mode));
+    fmt::print("{}", text);
+    return kExitOk;
+}
+
+}  // namespace inspector

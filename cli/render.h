@@ -1,0 +1,81 @@
+// Text and JSON forms of what the inspector reads through camdb.hpp.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "camdb/camdb.hpp"
+
+namespace inspector {
+
+using Json = nlohmann::ordered_json;
+
+// Every item of a record, read once (item 11 normalises the record in place).
+struct RecordView {
+    uint32_t modelId = 0;
+    std::string modelName;
+    std::string aliasNames;
+    std::vector<std::string> aliases;
+    camdb::Capabilities capabilities;
+    uint32_t imageSizeCount = 0;
+    std::vector<camdb::ImageSize> imageSizes;
+    camdb::ThumbnailArea thumbnailArea;
+    camdb::ThumbnailSize thumbnailSize;
+    uint32_t sizeEstimateCount = 0;
+    std::vector<camdb::SizeEstimate> sizeEstimates;
+};
+
+camdb::Result<RecordView> readRecord(const camdb::Record& record);
+
+// ---- plain text
+
+std::string hex(uint32_t value, int digits);
+std::string groupedDecimal(uint64_t value);  // 1048576 -> "1,048,576"
+std::string modeText(std::optional<int32_t> mode);  // "none", "4", "0x7FFE"
+std::string quotedText(std::string_view text);
+std::string hexBytes(std::span<const uint8_t> bytes, std::size_t indent);  // 16 per line
+
+// Columns of text, each left- or right-aligned to its widest cell, two blanks apart,
+// no blanks at the end of a line.
+class Table {
+public:
+    enum Align { Left, Right };
+    explicit Table(std::vector<std::pair<std::string, Align>> columns);
+    void add(std::vector<std::string> cells);
+    std::string render() const;
+
+private:
+    std::vector<std::pair<std::string, Align>> columns_;
+    std::vector<std::vector<std::string>> rows_;
+};
+
+// The numbered, labelled items of a record.
+std::string recordText(const RecordView& record);
+
+// The labelled fields of a description, two blanks in; the value line and the raw
+// bytes only when given.
+struct PropertyAnswer {
+    camdb::PropertyDescription description;
+    std::vector<uint8_t> bytes;
+    std::optional<camdb::PropertyValue> value;
+    std::vector<uint8_t> valueBytes;
+};
+std::string propertyText(const PropertyAnswer& answer, bool showBytes);
+
+std::string valueText(const camdb::PropertyValue& value, std::size_t indent);
+
+// ---- JSON
+
+std::string hexString(std::span<const uint8_t> bytes);  // "0AD00200"
+Json modeJson(std::optional<int32_t> mode);
+Json recordJson(const RecordView& record);
+Json valueJson(const camdb::PropertyValue& value);
+Json descriptionJson(const camdb::PropertyDescription& description);
+
+}  // namespace inspector
