@@ -13,10 +13,12 @@
 #include "camdb/camdb.h"
 #include "camdb/host_camera.h"
 #include "support/stdcall_probe.h"
+#include "win32/loaded_dll.h"
 
 namespace {
 
 using camdb::testing::callProbed;
+using camdb::testing::LoadedDll;
 using camdb::testing::ProbeResult;
 using camdb::testing::word;
 
@@ -37,39 +39,6 @@ constexpr Export kExports[] = {
     {7, "RKCamDataResetByModelName", 8},
     {8, "RKGetCamData", 16},
     {9, "RKEnumCamModelID", 8},
-};
-
-std::string dllBesideExe() {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string exe(path, length);
-    return exe.substr(0, exe.find_last_of("\\/") + 1) + "camdb.dll";
-}
-
-// camdb.dll loaded for the lifetime of the object (or until unload()).
-class Library {
-public:
-    Library() : handle_(LoadLibraryA(dllBesideExe().c_str())) {}
-    ~Library() {
-        if (handle_ != nullptr) FreeLibrary(handle_);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-
-    bool loaded() const { return handle_ != nullptr; }
-    bool unload() {
-        BOOL ok = FreeLibrary(handle_);
-        handle_ = nullptr;
-        return ok != FALSE;
-    }
-    const void* byName(const char* name) const { return address(GetProcAddress(handle_, name)); }
-    const void* byOrdinal(int ordinal) const {
-        return address(GetProcAddress(handle_, MAKEINTRESOURCEA(ordinal)));
-    }
-
-private:
-    static const void* address(FARPROC proc) { return reinterpret_cast<const void*>(proc); }
-    HMODULE handle_;
 };
 
 #define CAMDB_UNUSED_SLOT(n) \
@@ -131,7 +100,7 @@ TEST(StdcallProbe, TellsCalleeCleanupFromCallerCleanup) {
 // ---------------------------------------------------------------------------
 
 TEST(Exports, EachIsFoundByNameAndByOrdinalAtTheSameAddress) {
-    Library library;
+    LoadedDll library;
     ASSERT_TRUE(library.loaded());
     for (const Export& e : kExports) {
         SCOPED_TRACE(e.name);
@@ -147,7 +116,7 @@ TEST(Exports, EachIsFoundByNameAndByOrdinalAtTheSameAddress) {
 }
 
 TEST(Exports, OrdinalsEightAndNineBreakTheAlphabeticalOrder) {
-    Library library;
+    LoadedDll library;
     ASSERT_TRUE(library.loaded());
     EXPECT_EQ(library.byOrdinal(8), library.byName("RKGetCamData"));
     EXPECT_EQ(library.byOrdinal(9), library.byName("RKEnumCamModelID"));
@@ -175,7 +144,7 @@ protected:
         case 2:
         case 3: return {word("Astra Y3"), 0xD032, word(&bytes), 0, 0};
         case 4: return {0};
-        case 5: return {word(&camera), kConnection, word(&made)};
+        case 5: return {word(static_cast<HostCamera*>(&camera)), kConnection, word(&made)};
         case 6: return {0xFFFFFFFFu, word(&made)};
         case 7: return {word(""), word(&made)};
         case 8: return {word(record), 1, word(&bytes), 0};
@@ -185,7 +154,7 @@ protected:
     }
 
     static constexpr uint32_t kConnection = 0x1234;
-    Library library;
+    LoadedDll library;
     CamData* record = nullptr;
     CamData* made = nullptr;
     uint32_t count = 0;
@@ -237,14 +206,14 @@ TEST(Loading, LoadsAndUnloadsWithoutAnyCallAndLoadsAgain) {
     // really unload it.
     ASSERT_EQ(GetModuleHandleA("camdb.dll"), nullptr);
     {
-        Library first;
+        LoadedDll first;
         ASSERT_TRUE(first.loaded());
         EXPECT_NE(GetModuleHandleA("camdb.dll"), nullptr);
         EXPECT_TRUE(first.unload());
     }
     EXPECT_EQ(GetModuleHandleA("camdb.dll"), nullptr);
 
-    Library second;
+    LoadedDll second;
     ASSERT_TRUE(second.loaded());
     for (const Export& e : kExports) {
         SCOPED_TRACE(e.name);
