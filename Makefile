@@ -37,7 +37,7 @@ test-native: native
 test-win32: win32 wine-boot
 	ctest --preset win32 </dev/null; status=$$?; $(WINE_ENV) wineserver -k >/dev/null 2>&1; exit $$status
 
-test: test-native test-win32
+test: test-native test-win32 fuzz-short test-tsan
 
 CAMDB_INSPECTOR := build/native-release/cli/camdb
 
@@ -51,3 +51,68 @@ demo: native-release
 
 clean:
 	rm -rf build
+
+# --- Reliability (RELIABILITY.md): fuzzing, ThreadSanitizer stress, memcheck, coverage ---
+FUZZ_TARGETS := live props names
+FUZZ_SECONDS ?= 300
+FUZZ_SHORT_SECONDS ?= 20
+STRESS_SECONDS ?= 15
+VALGRIND := valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=all \
+            --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --quiet
+
+.PHONY: fuzz fuzz-short fuzz-build test-tsan memcheck coverage
+
+fuzz-build: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+
+# Each target for FUZZ_TIME seconds, on its committed seeds and its working corpus
+# (fuzz/corpus-work/, not committed); a finding is written to fuzz/corpus-work/artifacts/.
+define run-fuzzers
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p fuzz/corpus-work/$$t fuzz/corpus-work/artifacts; \
+	  echo "fuzz_$$t: $(1) s"; \
+	  build/fuzz/fuzz/fuzz_$$t -max_total_time=$(1) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	    -artifact_prefix=fuzz/corpus-work/artifacts/$$t- fuzz/corpus-work/$$t fuzz/seeds/$$t \
+	    >fuzz/corpus-work/$$t.log 2>&1 </dev/null || { tail -n 80 fuzz/corpus-work/$$t.log; exit 1; }; \
+	  grep -E 'DONE|stat::number_of_executed_units' fuzz/corpus-work/$$t.log; \
+	done
+endef
+
+fuzz: fuzz-build
+	$(call run-fuzzers,$(FUZZ_SECONDS))
+
+fuzz-short: fuzz-build
+	$(call run-fuzzers,$(FUZZ_SHORT_SECONDS))
+
+# The public-API suite with ThreadSanitizer; its concurrency stress test runs STRESS_SECONDS.
+test-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS) --target camdb_api_tests
+	CAMDB_STRESS_SECONDS=$(STRESS_SECONDS) TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  build/tsan/tests/camdb_api_tests </dev/null
+
+# The behaviour suites under valgrind memcheck, in a build without sanitizers.
+memcheck: deps
+	cmake --preset memcheck >/dev/null
+	cmake --build --preset memcheck -j $(JOBS) --target camdb_api_tests camdb_internal_tests
+	$(VALGRIND) build/memcheck/tests/camdb_api_tests </dev/null
+	$(VALGRIND) build/memcheck/tests/camdb_internal_tests </dev/null
+
+# Line and branch coverage of the library's sources from the behaviour suites and
+# the fuzz corpora (committed seeds, and the working corpora when present).
+coverage: deps
+	cmake --preset coverage >/dev/null
+	cmake --build --preset coverage -j $(JOBS)
+	lcov --quiet --zerocounters --directory build/coverage
+	ctest --preset coverage </dev/null
+	@for t in $(FUZZ_TARGETS); do \
+	  if [ -d fuzz/corpus-work/$$t ] && [ -n "$$(ls fuzz/corpus-work/$$t)" ]; then \
+	    build/coverage/fuzz/fuzz_$$t fuzz/corpus-work/$$t </dev/null || exit 1; fi; \
+	done
+	lcov --quiet --capture --rc lcov_branch_coverage=1 --directory build/coverage \
+	  --output-file build/coverage/all.info
+	lcov --quiet --rc lcov_branch_coverage=1 --extract build/coverage/all.info \
+	  '$(CURDIR)/camdata/*' '$(CURDIR)/live/*' '$(CURDIR)/props/*' '$(CURDIR)/frame/*' \
+	  --output-file build/coverage/library.info
+	python3 scripts/coverage_report.py build/coverage/library.info $(CURDIR)

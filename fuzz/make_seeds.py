@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (fuzz/seeds/<target>/).
+
+Each seed is a small input that reaches one path of the library, in the input
+formats that the targets' comments describe. Run it again after changing a format;
+the files are committed.
+"""
+import pathlib
+import shutil
+import struct
+
+ROOT = pathlib.Path(__file__).resolve().parent / "seeds"
+
+# Status bytes of the live script: the low three bits pick the status.
+OK, NOT_AVAILABLE, HOST_ERROR = 0, 4, 6
+
+
+def u8(v):
+    return struct.pack("<B", v)
+
+
+def u16(v):
+    return struct.pack("<H", v)
+
+
+def u32(v):
+    return struct.pack("<I", v & 0xFFFFFFFF)
+
+
+def write(target, name, data):
+    path = ROOT / target
+    path.mkdir(parents=True, exist_ok=True)
+    (path / name).write_bytes(data)
+
+
+# --- property functions ---------------------------------------------------------
+
+DESCRIBE, VALUE, NO_MODE, UNALIGNED = 0, 1, 2, 4
+
+
+def props_seed(options, code, mode, name):
+    return u8(options) + u32(code) + u32(mode) + name.encode()
+
+
+def props_seeds():
+    cases = [
+        # code, names, modes (None: no mode pointer)
+        (0x0001, ["Astra Y3", "Kiva73i"], [None]),
+        (0x5A01, ["Vela 80, RK W8, Orla 80", "Fennic W5"], [None]),
+        (0x5A02, ["Astra-9X"], [None]),
+        (0xD00A, ["Fennic K6", "Fennic W6", "ShootingModeM"], [4, 0, None]),
+        (0xD00B, ["Fennic K6"], [None]),
+        (0xD00C, ["Fennic K7"], [None]),
+        (0xD00D, ["Fennic K5"], [None]),
+        (0xD010, ["Fennic W9"], [None]),
+        (0xD011, ["Fennic H1"], [None]),
+        (0xD012, ["Fennic W8"], [None]),
+        (0xD013, ["Fennic H2"], [None]),
+        (0xD01C, ["Fennic K7", "Fennic K6"], [4, 0, None]),
+        (0xD01D, ["Fennic W9"], [None]),
+        (0xD01E, ["Fennic W8"], [0x7FFF, 0x7FFE, 0, None]),
+        (0xD01F, ["Fennic H1"], [None]),
+        (0xD02C, ["Fennic K1", "Astra-9X", "Tarn40"], [None]),
+        (0xD02D, ["Astra Y6"], [None]),
+        (0xD032, ["Fennic K1", "Tarn40, Wexa60"], [None]),
+        (0xD040, ["Fennic K6"], [1, 4, 0, 2, None]),
+        (0xD041, ["Fennic K8"], [None]),
+        (0xD046, ["Astra-9X", "Fennic W7"], [None]),
+        (0xD047, ["RK W8"], [None]),
+        (0xD048, ["Fennic K1"], [None]),
+        (0xD049, ["Fennic K1", "Fennic K8"], [None]),
+        (0x10001, ["Fennic K1"], [None]),
+    ]
+    n = 0
+    for code, names, modes in cases:
+        for name in names:
+            for mode in modes:
+                options = DESCRIBE | (NO_MODE if mode is None else 0) | (UNALIGNED if n % 3 == 0 else 0)
+                write("props", f"{n:03d}-desc-{code:04x}", props_seed(options, code, mode or 0, name))
+                n += 1
+            write("props", f"{n:03d}-value-{code:04x}", props_seed(VALUE, code, 0, name))
+            n += 1
+
+
+# --- name rule --------------------------------------------------------------------
+
+NAMES = [
+    "Fennic K1", "fennic k1", "Fennic K1 ", " Fennic W8", "Kiva73i", "Kivax4i",
+    "Vela Nuvo 80", "Fennic W8", "Nuvo Orla 80", "Orla 80", "W8", "80",
+    "Vela 80, RK W8, Orla 80", "Vela 80", "Tarn40, Wexa60", "Tarn40", "Wexa60",
+    "Selen60", "Selen60 MC", "60 MC", "9", "W9", "Fennic W8,", "", "ShootingModeM",
+    "Astra-9X", "Fennic K8",
+]
+
+
+def names_seeds():
+    for i, name in enumerate(NAMES):
+        write("names", f"{i:03d}", name.encode())
+
+
+# --- live connection --------------------------------------------------------------
+
+def descriptor(name, status=OK):
+    block = bytearray(68)
+    encoded = name.encode()
+    block[4:4 + len(encoded)] = encoded
+    return u8(status) + bytes(block)
+
+
+def device_info(model_id, name, formats, area, capabilities, capacity=44):
+    """The device-information block: formats as (text, width, height), area as
+    (left, right, top, bottom), capabilities as {index: word}."""
+    block = bytearray(656 + 4 * min(capacity, 64))
+    struct.pack_into("<I", block, 2, model_id)
+    encoded = name.encode()
+    block[6:6 + len(encoded)] = encoded
+    struct.pack_into("<I", block, 38, len(formats))
+    for k, (text, width, height) in enumerate(formats):
+        entry = 42 + 32 * k
+        t = text.encode()
+        block[entry:entry + len(t)] = t
+        struct.pack_into("<II", block, entry + 20, height, width)
+    left, right, top, bottom = area
+    struct.pack_into("<IIII", block, 554, bottom, left, right, top)
+    count = max(capabilities) + 1 if capabilities else 0
+    struct.pack_into("<H", block, 652, count)
+    for index, word in capabilities.items():
+        struct.pack_into("<I", block, 654 + 4 * index, word)
+    data = bytes(block).rstrip(b"\0")
+    return u16(len(data)) + data
+
+
+PRESENT = 0x80000000
+B30, B29, B28, B27 = 1 << 30, 1 << 29, 1 << 28, 1 << 27
+
+FORMATS = [("Large:1", 2048, 1536), ("Large :2", 2048, 1536), ("Large", 1, 1), ("CRW:x", 3, 3),
+           ("CRW :x", 2048, 1536), ("Medium 1:x", 1600, 1200), ("Small:3", 640, 480)]
+CAPABILITIES = {1: PRESENT | B30, 26: PRESENT | B30 | B28, 33: PRESENT | B27, 40: PRESENT | B29,
+                41: PRESENT | B30 | B29}
+
+
+def estimate_list(entries):
+    """Reply of request 28: the 8-byte header, then (format, size, quality, 3 unused)."""
+    return bytes(8) + b"".join(bytes([f, s, q, 0xEE, 0xEE, 0xEE]) for f, s, q in entries)
+
+
+ESTIMATES = [(1, 0, 5), (1, 2, 3), (2, 0, 0)]
+
+
+def live_items(entries, length_status=OK, list_status=OK, estimate_statuses=None, length=None):
+    """Item 18 with a buffer (27, 28), item 19 size query (27), item 19 (27, 28, 29...)."""
+    if length is None:
+        length = 8 + 6 * len(entries)
+    statuses = estimate_statuses or [OK] * len(entries)
+    n = (length - 8) // 6 if length >= 8 else 0
+    out = u8(length_status) + u16(length)
+    if length_status != OK:
+        return out + u8(length_status) + u8(length_status)
+    out += u8(list_status) + estimate_list(entries)[:8 + 6 * n].ljust(8 + 6 * n, b"\0")
+    out += u8(OK)                      # item 19 size query: 27
+    out += u8(OK) + u8(list_status)    # item 19: 27, 28
+    if list_status == OK:
+        for k in range(n):
+            out += u8(statuses[k]) + u32(1000 * (k + 1))
+            if statuses[k] != OK:
+                break
+    return out
+
+
+def live_seed(name="Proto Z1", version=0x0500, capacity=None, info_status=OK, fail_at=0,
+              connection=0x1234, options=0, items=None, info=None):
+    out = u32(connection) + u8(options) + u8(fail_at) + descriptor(name)
+    out += u8(OK) + u32(version)
+    cap = 44
+    if version & 0xFFFF >= 0x600:
+        cap = capacity if capacity is not None else 44
+        out += u8(OK) + u32(cap)
+    if info is None:
+        info = device_info(0x70339901, "Proto Z1 live", FORMATS, (0, 160, 120, 0), CAPABILITIES, cap)
+    out += u8(info_status) + info
+    out += items if items is not None else live_items(ESTIMATES)
+    return out
+
+
+def live_seeds():
+    write("live", "catalogue-name", u32(7) + u8(0) + u8(0) + descriptor("Fennic K1"))
+    write("live", "catalogue-alias", u32(7) + u8(1) + u8(0) + descriptor("W8"))
+    write("live", "descriptor-fails", u32(7) + u8(0) + u8(0) + descriptor("Fennic K1", NOT_AVAILABLE))
+    write("live", "descriptor-host-error", u32(7) + u8(0) + u8(0) + descriptor("Proto", HOST_ERROR))
+    write("live", "version-05ff", live_seed(version=0x05FF))
+    write("live", "version-0600", live_seed(version=0x0600, capacity=50))
+    write("live", "capability-count-huge", live_seed(version=0x0600, capacity=0x40000000))
+    write("live", "unaligned", live_seed(options=1))
+    write("live", "device-info-fails", live_seed(info_status=HOST_ERROR))
+    write("live", "length-fails", live_seed(items=live_items(ESTIMATES, length_status=NOT_AVAILABLE)))
+    write("live", "list-fails", live_seed(items=live_items(ESTIMATES, list_status=HOST_ERROR)))
+    write("live", "third-estimate-fails",
+          live_seed(items=live_items(ESTIMATES, estimate_statuses=[OK, OK, NOT_AVAILABLE])))
+    write("live", "empty-list", live_seed(items=live_items([], length=8)))
+    write("live", "short-list", live_seed(items=live_items([], length=4)))
+    write("live", "astra-thumbnail",
+          live_seed(info=device_info(0x7033304A, "Astra-9X", [("Large:1", 2464, 1648)], (0, 159, 7, 112),
+                                     {1: PRESENT, 33: PRESENT | B30 | B28}, 44)))
+    write("live", "five-sizes",
+          live_seed(info=device_info(1, "Many", [("A:1", 1, 1), ("B:1", 2, 2), ("C:1", 3, 3), ("D:1", 4, 4),
+                                                 ("E:1", 5, 5)], (10, 170, 20, 140), {}, 44)))
+    for fail_at in (1, 2, 3, 5, 8, 12):
+        write("live", f"fault-{fail_at:02d}", live_seed(fail_at=fail_at))
+    write("live", "fault-catalogue", u32(7) + u8(0) + u8(2) + descriptor("Fennic K1") + live_seed()[6 + 69:])
+
+
+def main():
+    if ROOT.exists():
+        shutil.rmtree(ROOT)
+    props_seeds()
+    names_seeds()
+    live_seeds()
+
+
+if __name__ == "__main__":
+    main()
