@@ -31,10 +31,9 @@ std::vector<std::string> enumeratedNames() {
 
 // The counted name field: L + 1, the characters, zeros to 261 bytes.
 Bytes expectedField(const std::string& name) {
-    Bytes b;
-    b.push_back(uint8_t(name.size() + 1));
-    b.insert(b.end(), name.begin(), name.end());
-    b.resize(261, 0x00);
+    Bytes b(261, 0x00);
+    b[0] = uint8_t(name.size() + 1);
+    for (std::size_t i = 0; i < name.size() && i < 259; ++i) b[1 + i] = uint8_t(name[i]);
     return b;
 }
 
