@@ -116,3 +116,18 @@ coverage: deps
 	  '$(CURDIR)/camdata/*' '$(CURDIR)/live/*' '$(CURDIR)/props/*' '$(CURDIR)/frame/*' \
 	  --output-file build/coverage/library.info
 	python3 scripts/coverage_report.py build/coverage/library.info $(CURDIR)
+
+# --- Benchmarks (BENCHMARKS.md): every exported function against its floor ---
+# The median of BENCH_REPETITIONS runs per case, in the optimised build; the Markdown
+# table is written to BENCH_TABLE. BENCH_CPU=N pins the run to one CPU.
+BENCH_REPETITIONS ?= 9
+BENCH_MIN_TIME ?= 0.05
+BENCH_TABLE ?= build/native-release/bench/benchmarks.md
+BENCH_CPU ?=
+
+.PHONY: bench
+
+bench: native-release
+	$(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) build/native-release/bench/camdb_bench \
+	  --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true \
+	  --benchmark_min_time=$(BENCH_MIN_TIME) --markdown=$(BENCH_TABLE) </dev/null
