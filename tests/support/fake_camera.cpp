@@ -84,7 +84,12 @@ std::vector<std::string> FakeCamera::trace() const {
     for (const FakeCall& call : calls) {
         std::string line = opName(call.op);
         if (call.op == FakeOp::QueryCamera || call.op == FakeOp::SendRequest || call.op == FakeOp::Reserved)
-            line += "(" + std::to_string(call.code) + ")";
+        {
+            // Appended piece by piece: GCC 12 at -O3 warns falsely on "(" + std::string.
+            line.push_back('(');
+            line.append(std::to_string(call.code));
+            line.push_back(')');
+        }
         lines.push_back(line);
     }
     return lines;
