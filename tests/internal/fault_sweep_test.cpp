@@ -1,6 +1,7 @@
-// Running out of memory anywhere: for every exported call that a host can make
-// (other than the catalogue copies, which record_alloc_test sweeps model by model),
-// each allocation the call makes fails in turn. Every failure must give the status
+// Running out of memory anywhere: for every exported call that a host can make,
+// each allocation the call makes fails in turn. (The catalogue copies are swept
+// model by model in record_alloc_test, the live build and items 18 and 19 of a
+// live record in live_alloc_test; this covers every other path.) Every failure must give the status
 // the library reports for it, leave every output as it was and leak nothing; a
 // call that allocates nothing is checked to hold no memory after it returns.
 #include <gtest/gtest.h>
@@ -98,10 +99,10 @@ uint32_t itemSize(CamData* record, uint32_t item) {
     return size;
 }
 
-// Every item, as a size query and with a buffer of exactly the reported size.
-std::vector<SweptCall> everyItem(const std::string& label, CamData* record) {
+// Items first to last, as a size query and with a buffer of exactly the reported size.
+std::vector<SweptCall> items(const std::string& label, CamData* record, uint32_t last) {
     std::vector<SweptCall> calls;
-    for (uint32_t item = 1; item <= 19; ++item) {
+    for (uint32_t item = 1; item <= last; ++item) {
         const std::string name = label + " item " + std::to_string(item);
         calls.push_back({name + " size query", 0,
                          [=](Outputs& o) { return RKGetCamData(record, item, &o.count, nullptr); }});
@@ -119,8 +120,6 @@ TEST(FaultSweep, ResetByConnection) {
         int32_t deviceInfoStatus;
     };
     const Case cases[] = {
-        {"live camera, default capability count", nullptr, 0x0500, 0},
-        {"live camera, capability count asked", nullptr, 0x0600, 0},
         {"live camera whose device information fails", nullptr, 0x0600, 0x2019},
         {"catalogue camera", "Fennic H2", 0, 0},
         {"catalogue camera by alias", "W8", 0, 0},
@@ -141,7 +140,7 @@ TEST(FaultSweep, ItemsOfALiveRecord) {
     scriptLiveCamera(camera, 0x0600);
     CamData* record = nullptr;
     ASSERT_EQ(RKCamDataResetByConnection(&camera, 0x77, &record), StatusOk);
-    for (const SweptCall& call : everyItem("live", record)) sweep(call);
+    for (const SweptCall& call : items("live", record, 17)) sweep(call);
     EXPECT_EQ(RKCamDataRelease(record), StatusOk);
 }
 
@@ -149,7 +148,7 @@ TEST(FaultSweep, ItemsOfACatalogueRecord) {
     for (const char* name : {"Fennic H2", "W8"}) {
         CamData* record = nullptr;
         ASSERT_EQ(RKCamDataResetByModelName(name, &record), StatusOk);
-        for (const SweptCall& call : everyItem(name, record)) sweep(call);
+        for (const SweptCall& call : items(name, record, 19)) sweep(call);
         EXPECT_EQ(RKCamDataRelease(record), StatusOk);
     }
 }
