@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <fmt/format.h>
+
 namespace inspector {
 
 namespace {
@@ -29,7 +31,7 @@ bool looksNumeric(std::string_view text) {
 }
 
 ParsedNumber parseNumber(std::string_view text, bool allowNegative) {
-    const std::string quoted = "\"" + std::string(text) + "\"";
+    const std::string quoted = fmt::format("\"{}\"", text);
     bool negative = false;
     std::string_view digits = text;
     if (allowNegative && !digits.empty() && digits[0] == '-') {
@@ -41,16 +43,16 @@ ParsedNumber parseNumber(std::string_view text, bool allowNegative) {
         base = 16;
         digits.remove_prefix(2);
     }
-    if (digits.empty()) return {std::nullopt, "malformed number " + quoted};
+    if (digits.empty()) return {std::nullopt, fmt::format("malformed number {}", quoted)};
     // Hex and decimal both stop well before int64 can overflow: a 32-bit value is
     // the most any argument takes.
     constexpr int64_t kLimit = int64_t{1} << 40;
     int64_t value = 0;
     for (char c : digits) {
         const int d = digitValue(c, base);
-        if (d < 0) return {std::nullopt, "malformed number " + quoted};
+        if (d < 0) return {std::nullopt, fmt::format("malformed number {}", quoted)};
         value = value * base + d;
-        if (value > kLimit) return {std::nullopt, "number out of range " + quoted};
+        if (value > kLimit) return {std::nullopt, fmt::format("number out of range {}", quoted)};
     }
     return {negative ? -value : value, {}};
 }
@@ -59,7 +61,7 @@ ModelIdArg parseModelId(std::string_view text) {
     const ParsedNumber n = parseNumber(text, false);
     if (!n.value) return {std::nullopt, n.problem};
     if (*n.value > std::numeric_limits<uint32_t>::max())
-        return {std::nullopt, "model ID out of range \"" + std::string(text) + "\" (a model ID has 32 bits)"};
+        return {std::nullopt, fmt::format("model ID out of range \"{}\" (a model ID has 32 bits)", text)};
     return {static_cast<uint32_t>(*n.value), {}};
 }
 
@@ -67,7 +69,7 @@ CodeArg parsePropertyCode(std::string_view text) {
     const ParsedNumber n = parseNumber(text, false);
     if (!n.value) return {std::nullopt, n.problem};
     if (*n.value > 0xFFFF)
-        return {std::nullopt, "property code out of range \"" + std::string(text) + "\" (0 to 0xFFFF)"};
+        return {std::nullopt, fmt::format("property code out of range \"{}\" (0 to 0xFFFF)", text)};
     return {static_cast<uint16_t>(*n.value), {}};
 }
 
@@ -75,8 +77,8 @@ ModeArg parseMode(std::string_view text) {
     const bool hex = hasHexPrefix(text);
     const ParsedNumber n = parseNumber(text, !hex);
     if (!n.value) return {std::nullopt, n.problem};
-    const std::string range = "mode out of range \"" + std::string(text) +
-                              "\" (-2147483648 to 2147483647, or 0x0 to 0xFFFFFFFF)";
+    const std::string range =
+        fmt::format("mode out of range \"{}\" (-2147483648 to 2147483647, or 0x0 to 0xFFFFFFFF)", text);
     if (hex) {
         if (*n.value > std::numeric_limits<uint32_t>::max()) return {std::nullopt, range};
         return {static_cast<int32_t>(static_cast<uint32_t>(*n.value)), {}};

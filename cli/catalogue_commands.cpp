@@ -40,7 +40,10 @@ namespace {
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;
-    for (const std::string& p : parts) out += (out.empty() ? "" : std::string(separator)) + p;
+    for (const std::string& p : parts) {
+        if (!out.empty()) out += separator;
+        out += p;
+    }
     return out;
 }
 
@@ -102,10 +105,10 @@ int runRecord(const RecordOptions& options) {
     if (!options.byName && looksNumeric(options.target)) {
         const ModelIdArg id = parseModelId(options.target);
         if (!id.value) return fail(kExitUsage, id.problem);
-        heading = "Record for model ID " + hex(*id.value, 8);
+        heading = fmt::format("Record for model ID {}", hex(*id.value, 8));
         record = camdb::Record::byId(*id.value);
     } else {
-        heading = "Record for model name " + quotedText(options.target);
+        heading = fmt::format("Record for model name {}", quotedText(options.target));
         record = camdb::Record::byName(options.target);
     }
     if (!record) return fail(record.error());

@@ -17,6 +17,7 @@ enum ExitCode : int {
     kExitNotFound = 1,   // the library has no answer: unknown model, code, or mode
     kExitUsage = 2,      // the command line is wrong: malformed number, out of range
     kExitBadAnswer = 3,  // the library's answer does not hold together
+    kExitFailure = 4,    // the inspector itself failed: output not writable, no memory
 };
 
 // Prints "camdb: <message>" on stderr and returns code.

@@ -1,6 +1,14 @@
 // camdb: a command-line inspector of the camera-model database, built on camdb.hpp.
+#include <cstdio>
+#include <exception>
+
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "arguments.h"
 #include "inspector.h"
@@ -10,15 +18,13 @@ namespace {
 constexpr const char* kFooter =
     "Exit codes: 0 done; 1 the library has no answer (unknown model, code or mode);\n"
     "2 bad command line (malformed number, value out of range); 3 the library's answer\n"
-    "does not hold together.";
+    "does not hold together; 4 the output could not be written.";
 
 constexpr const char* kModeHelp =
     "Mode value passed to CDGetDevicePropDesc: decimal (-2147483648 to 2147483647) or hex "
     "(0x0 to 0xFFFFFFFF); without it the mode pointer is null";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     using namespace inspector;
 
     CLI::App app{"Inspect the camera-model database through its public API.", "camdb"};
@@ -76,6 +82,12 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+        if (argc > 1 && argv[1][0] != '-') {
+            const std::string_view command = argv[1];
+            const auto known = app.get_subcommands([command](const CLI::App* sub) { return sub->get_name() == command; });
+            if (known.empty())
+                return fail(kExitUsage, fmt::format("unknown command \"{}\"\nRun 'camdb --help' for the commands.", command));
+        }
         return fail(kExitUsage, fmt::format("{}\nRun 'camdb --help' or 'camdb <command> --help' for usage.", e.what()));
     }
 
@@ -114,4 +126,24 @@ int main(int argc, char** argv) {
     if (*dump) return runDump();
     if (*tour) return runTour();
     return fail(kExitUsage, "no command given");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // The same bytes as on every other platform: no CR before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    try {
+        const int code = run(argc, argv);
+        if (std::fflush(stdout) != 0) return inspector::kExitFailure;
+        return code;
+    } catch (const std::exception& e) {
+        // Writing to a closed pipe, or memory running out: report it if stderr
+        // still works, and never end in std::terminate.
+        std::fprintf(stderr, "camdb: %s\n", e.what());
+        return inspector::kExitFailure;
+    }
 }

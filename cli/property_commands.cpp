@@ -13,7 +13,10 @@ std::string codeText(uint16_t code) { return hex(code, 4); }
 
 std::string modesText(const std::vector<std::optional<int32_t>>& modes) {
     std::string out;
-    for (const std::optional<int32_t>& m : modes) out += (out.empty() ? "" : ", ") + modeText(m);
+    for (const std::optional<int32_t>& m : modes) {
+        if (!out.empty()) out += ", ";
+        out += modeText(m);
+    }
     return out;
 }
 
@@ -167,7 +170,7 @@ int runMatrix(const MatrixOptions& options) {
         low += fmt::format(" {:02X}", code & 0xFF);
         codes.push_back(codeText(code));
     }
-    std::string text = high + "\n" + low + "\n";
+    std::string text = fmt::format("{}\n{}\n", high, low);
     Json rows = Json::array();
     for (const std::string& key : keys) {
         std::string line = fmt::format("{:<{}}", key, keyWidth);

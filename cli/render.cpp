@@ -41,7 +41,10 @@ constexpr std::size_t kElementsPerLine = 8;
 std::string indented(const std::vector<std::string>& lines, std::size_t indent) {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) out += "\n" + std::string(indent, ' ');
+        if (i > 0) {
+            out += '\n';
+            out.append(indent, ' ');
+        }
         out += lines[i];
     }
     return out;
@@ -92,7 +95,7 @@ std::string elementsText(const std::vector<uint32_t>& elements, std::size_t inde
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (i > 0 && i % kElementsPerLine == 0) {
             lines.push_back(line + ",");
-            line = " ";
+            line.clear();
         } else if (i > 0) {
             line += ", ";
         }
@@ -248,7 +251,8 @@ std::string propertyText(const PropertyAnswer& a, bool showBytes) {
                     lines.push_back(line);
                     line.clear();
                 }
-                line += (line.empty() ? "" : "  ") + hex(d.enumeration[i].number, hexDigits(d.dataType));
+                if (!line.empty()) line += "  ";
+                line += hex(d.enumeration[i].number, hexDigits(d.dataType));
             }
             if (!line.empty()) lines.push_back(line);
         } else {

@@ -11,7 +11,7 @@ namespace inspector {
 namespace {
 
 // The camera's model, unknown to the catalogue.
-constexpr std::string_view kModelName = "SimCam 100";
+constexpr std::string_view kModelName = SimulatedCamera::kModelName;
 constexpr uint32_t kModelId = 0x7033306A;
 constexpr uint16_t kVersion = 0x0600;  // new enough to be asked for its capability count
 constexpr uint32_t kCapabilityCount = 48;

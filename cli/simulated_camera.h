@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "camdb/host_camera.h"
@@ -14,6 +15,8 @@ namespace inspector {
 class SimulatedCamera final : public HostCamera {
 public:
     static constexpr uint32_t kConnection = 0x5EED0001;
+    // The model name the camera reports; the catalogue does not hold it.
+    static constexpr std::string_view kModelName = "SimCam 100";
 
     SimulatedCamera() = default;
     ~SimulatedCamera() = default;

@@ -50,12 +50,14 @@ int runTour() {
     camdb::Result<std::vector<uint32_t>> ids = camdb::modelIds();
     if (!ids) return fail(ids.error());
     if (ids->empty()) return fail(kExitBadAnswer, "the catalogue is empty");
-    fmt::print("RKEnumCamModelID at positions 0, 1, 2 ... until StatusNoMoreItems: {} model IDs, {} first, {} last.\n",
+    fmt::print("RKEnumCamModelID at positions 0, 1, 2 ... until StatusNoMoreItems:\n"
+               "  {} model IDs, {} first, {} last.\n",
                ids->size(), hex(ids->front(), 8), hex(ids->back(), 8));
     camdb::Result<std::vector<std::string>> names = camdb::modelNames();
     if (!names) return fail(names.error());
     if (names->empty()) return fail(kExitBadAnswer, "the model-name list is empty");
-    fmt::print("CDEnumCamModelName, a size query and then the list: {} model names, {} first, {} last.\n",
+    fmt::print("CDEnumCamModelName, a size query and then the list:\n"
+               "  {} model names, {} first, {} last.\n",
                names->size(), quotedText(names->front()), quotedText(names->back()));
 
     fmt::print("\n2. Connect a camera\n");
@@ -65,6 +67,13 @@ int runTour() {
     fmt::print("RKCamDataResetByConnection with the simulated camera, connection {}.\n",
                hex(SimulatedCamera::kConnection, 8));
     printCalls(camera);
+    const std::string_view model = SimulatedCamera::kModelName;
+    if (camdb::Record::byName(model))
+        fmt::print("The catalogue knows {}: the record is a copy of its entry.\n", quotedText(model));
+    else
+        fmt::print("The catalogue does not know {}, so the library built the record from the\n"
+                   "camera's device information; the record keeps the camera for items 18 and 19.\n",
+                   quotedText(model));
 
     fmt::print("\n3. Read the items\n");
     fmt::print("RKGetCamData for items 1 to 19, each a size query and then the fill:\n");
@@ -74,6 +83,7 @@ int runTour() {
     printCalls(camera);
 
     fmt::print("\n4. Describe the properties of a catalogue model\n");
+    fmt::print("The property functions take a model name, not a record.\n");
     for (const TourProperty& p : kTourProperties) {
         camdb::Result<std::vector<uint8_t>> bytes = camdb::describePropertyRaw(kTourModel, p.code, p.mode);
         if (!bytes) return fail(bytes.error());
@@ -88,7 +98,7 @@ int runTour() {
             answer.value = *v;
             answer.valueBytes = *valueBytes;
         }
-        fmt::print("CDGetDevicePropDesc{} for {}, property {}, mode {}:\n{}",
+        fmt::print("\nCDGetDevicePropDesc{} for {}, property {}, mode {}:\n{}",
                    p.value ? " and CDGetDevicePropValue" : "", quotedText(kTourModel), hex(p.code, 4), modeText(p.mode),
                    propertyText(answer, false));
     }

@@ -42,6 +42,17 @@ namespace camdb {
 // ---------------------------------------------------------------------------------
 // Errors and results
 
+namespace detail {
+// Joins message pieces by appending. (GCC 12 warns falsely, -Wrestrict at -O3, on
+// "literal" + std::string, which a host building with -Werror would trip over.)
+template <class... Pieces>
+std::string concat(const Pieces&... pieces) {
+    std::string out;
+    (out.append(std::string_view(pieces)), ...);
+    return out;
+}
+}  // namespace detail
+
 enum class ErrorKind {
     Status,       // the library (or the host camera behind a live record) refused
     BadArgument,  // the layer refused an argument before calling the library
@@ -60,12 +71,12 @@ inline std::string statusName(int32_t status) {
         case StatusOk: return "StatusOk";
         case StatusNotAvailable: return "StatusNotAvailable";
         case StatusNoMoreItems: return "StatusNoMoreItems";
-        default: return "host status " + std::to_string(status);
+        default: return detail::concat("host status ", std::to_string(status));
     }
 }
 
 inline Error statusError(int32_t status, std::string what) {
-    return Error{ErrorKind::Status, status, std::move(what) + ": " + statusName(status)};
+    return Error{ErrorKind::Status, status, detail::concat(what, ": ", statusName(status))};
 }
 inline Error badArgument(std::string what) { return Error{ErrorKind::BadArgument, 0, std::move(what)}; }
 inline Error badAnswer(std::string what) { return Error{ErrorKind::BadAnswer, 0, std::move(what)}; }
@@ -100,7 +111,7 @@ public:
 
     // Only on an error (checked: asking a good result for its error is a bug).
     const Error& error() const {
-        if (ok()) fail("camdb::Result::error() called on a value");
+        if (ok()) raise(badArgument("camdb::Result::error() called on a value"));
         return std::get<1>(state_);
     }
 
@@ -126,16 +137,15 @@ public:
 
 private:
     void check() const {
-        if (ok()) return;
-#if defined(__cpp_exceptions)
-        throw Failure(std::get<1>(state_));
-#else
-        fail(std::get<1>(state_).message.c_str());
-#endif
+        if (!ok()) raise(std::get<1>(state_));
     }
-    [[noreturn]] static void fail(const char* what) {
-        std::fprintf(stderr, "camdb: %s\n", what);
+    [[noreturn]] static void raise(const Error& error) {
+#if defined(__cpp_exceptions)
+        throw Failure(error);
+#else
+        std::fprintf(stderr, "camdb: %s\n", error.message.c_str());
         std::abort();
+#endif
     }
 
     std::variant<T, Error> state_;
@@ -315,7 +325,7 @@ inline std::optional<std::string> terminatedText(std::span<const uint8_t> field)
 // A C string for the library, refusing what the library cannot be told.
 inline Result<std::string> cName(std::string_view name, const char* what) {
     if (name.find('\0') != std::string_view::npos)
-        return badArgument(std::string(what) + " holds a zero byte");
+        return badArgument(detail::concat(what, " holds a zero byte"));
     return std::string(name);
 }
 
@@ -345,7 +355,7 @@ public:
     static Result<Record> byId(uint32_t modelId) {
         CamData* handle = nullptr;
         const int32_t status = RKCamDataResetByID(modelId, &handle);
-        if (status != StatusOk) return statusError(status, "no record for model ID " + hexNumber(modelId, 8));
+        if (status != StatusOk) return statusError(status, detail::concat("no record for model ID ", hexNumber(modelId, 8)));
         if (handle == nullptr) return badAnswer("RKCamDataResetByID reported success without a record");
         return Record(handle);
     }
@@ -356,7 +366,7 @@ public:
         if (!text) return text.error();
         CamData* handle = nullptr;
         const int32_t status = RKCamDataResetByModelName(text->c_str(), &handle);
-        if (status != StatusOk) return statusError(status, "no record for model name \"" + *text + "\"");
+        if (status != StatusOk) return statusError(status, detail::concat("no record for model name \"", *text, "\""));
         if (handle == nullptr) return badAnswer("RKCamDataResetByModelName reported success without a record");
         return Record(handle);
     }
@@ -384,7 +394,7 @@ public:
     // size. A size that changes between the two calls is reported as a bad answer.
     Result<std::vector<uint8_t>> item(uint32_t number) const {
         if (handle_ == nullptr) return badArgument("the record is empty");
-        const std::string what = "item " + std::to_string(number);
+        const std::string what = detail::concat("item ", std::to_string(number));
         uint32_t size = 0;
         int32_t status = RKGetCamData(handle_, number, &size, nullptr);
         if (status != StatusOk) return statusError(status, what);
@@ -395,8 +405,8 @@ public:
         status = RKGetCamData(handle_, number, &written, size == 0 ? &spare : bytes.data());
         if (status != StatusOk) return statusError(status, what);
         if (written != size)
-            return badAnswer(what + ": size " + std::to_string(size) + " on the size query but " +
-                             std::to_string(written) + " when filled");
+            return badAnswer(detail::concat(what, ": size ", std::to_string(size), " on the size query but ",
+                                            std::to_string(written), " when filled"));
         return bytes;
     }
 
@@ -417,7 +427,8 @@ public:
         Result<std::vector<uint8_t>> bytes = item(items::kImageSizes);
         if (!bytes) return bytes.error();
         if (bytes->size() % items::kImageSizeSlot != 0)
-            return badAnswer("item 8: " + std::to_string(bytes->size()) + " bytes is no whole number of 72-byte slots");
+            return badAnswer(detail::concat("item 8: ", std::to_string(bytes->size()),
+                                            " bytes is no whole number of 72-byte slots"));
         std::vector<ImageSize> sizes;
         const std::span<const uint8_t> all(*bytes);
         for (std::size_t at = 0; at < all.size(); at += items::kImageSizeSlot) {
@@ -454,7 +465,8 @@ public:
         Result<std::vector<uint8_t>> bytes = item(items::kSizeEstimates);
         if (!bytes) return bytes.error();
         if (bytes->size() % items::kSizeEstimateEntry != 0)
-            return badAnswer("item 19: " + std::to_string(bytes->size()) + " bytes is no whole number of 7-byte entries");
+            return badAnswer(detail::concat("item 19: ", std::to_string(bytes->size()),
+                                            " bytes is no whole number of 7-byte entries"));
         std::vector<SizeEstimate> estimates;
         const std::span<const uint8_t> all(*bytes);
         for (std::size_t at = 0; at < all.size(); at += items::kSizeEstimateEntry) {
@@ -491,8 +503,8 @@ private:
     Result<std::vector<uint8_t>> fixedItem(uint32_t number, std::size_t expected) const {
         Result<std::vector<uint8_t>> bytes = item(number);
         if (bytes && bytes->size() != expected)
-            return badAnswer("item " + std::to_string(number) + ": " + std::to_string(bytes->size()) +
-                             " bytes instead of " + std::to_string(expected));
+            return badAnswer(detail::concat("item ", std::to_string(number), ": ", std::to_string(bytes->size()),
+                                            " bytes instead of ", std::to_string(expected)));
         return bytes;
     }
     Result<uint32_t> u32Item(uint32_t number) const {
@@ -511,7 +523,7 @@ private:
         // The whole item is the text and its one terminating zero.
         if (bytes->empty() || bytes->back() != 0 ||
             std::memchr(bytes->data(), 0, bytes->size()) != &bytes->back())
-            return badAnswer("item " + std::to_string(number) + ": not one zero-terminated text");
+            return badAnswer(detail::concat("item ", std::to_string(number), ": not one zero-terminated text"));
         return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size() - 1);
     }
 
@@ -530,10 +542,10 @@ inline Result<std::vector<uint32_t>> modelIds() {
         uint32_t id = 0;
         const int32_t status = RKEnumCamModelID(position, &id);
         if (status == StatusNoMoreItems) return ids;
-        if (status != StatusOk) return statusError(status, "RKEnumCamModelID at position " + std::to_string(position));
+        if (status != StatusOk) return statusError(status, detail::concat("RKEnumCamModelID at position ", std::to_string(position)));
         ids.push_back(id);
     }
-    return badAnswer("RKEnumCamModelID did not end within " + std::to_string(kPositionLimit) + " positions");
+    return badAnswer(detail::concat("RKEnumCamModelID did not end within ", std::to_string(kPositionLimit), " positions"));
 }
 
 // The model-name list, in list order.
@@ -544,7 +556,7 @@ inline Result<std::vector<std::string>> modelNames() {
     // The buffer size is computed in size_t from a 32-bit count: bound it first so
     // that 4 + 260 * count cannot wrap on a 32-bit host.
     constexpr uint32_t kCountLimit = 0x100000;
-    if (count > kCountLimit) return badAnswer("CDEnumCamModelName reports " + std::to_string(count) + " names");
+    if (count > kCountLimit) return badAnswer(detail::concat("CDEnumCamModelName reports ", std::to_string(count), " names"));
     std::vector<uint8_t> buffer(name_list::kCountBytes + name_list::kSlotBytes * count);
     uint32_t filled = count;
     status = CDEnumCamModelName(&filled, buffer.data());
@@ -556,7 +568,7 @@ inline Result<std::vector<std::string>> modelNames() {
     for (uint32_t i = 0; i < count; ++i) {
         std::optional<std::string> name =
             detail::terminatedText(all.subspan(name_list::kCountBytes + name_list::kSlotBytes * i, name_list::kSlotBytes));
-        if (!name) return badAnswer("CDEnumCamModelName: slot " + std::to_string(i) + " has no terminating zero");
+        if (!name) return badAnswer(detail::concat("CDEnumCamModelName: slot ", std::to_string(i), " has no terminating zero"));
         names.push_back(std::move(*name));
     }
     return names;
@@ -625,8 +637,12 @@ struct PropertyValue {
 
 namespace detail {
 
-inline Error truncated(const char* what, std::size_t at) {
-    return badAnswer(std::string("truncated dataset: ") + what + " at offset " + std::to_string(at));
+inline Error truncated(const char* what, std::size_t at, std::string_view more = {}) {
+    return badAnswer(concat("truncated dataset: ", what, " at offset ", std::to_string(at), more));
+}
+
+inline Error inconsistent(const char* what, std::size_t at, std::string_view more) {
+    return badAnswer(concat("inconsistent dataset: ", what, " at offset ", std::to_string(at), more));
 }
 
 inline Result<PropertyValue> readValue(ByteReader& in, DataType type, const char* what) {
@@ -655,9 +671,9 @@ inline Result<PropertyValue> readValue(ByteReader& in, DataType type, const char
             if (!in.u32(count)) return truncated(what, at);
             // Divide instead of multiplying: 4 * count may wrap a 32-bit size_t.
             if (count > in.remaining() / 4)
-                return badAnswer(std::string("truncated dataset: ") + what + " at offset " + std::to_string(at) +
-                                 " counts " + std::to_string(count) + " elements, " +
-                                 std::to_string(in.remaining()) + " bytes remain");
+                return truncated(what, at,
+                                 concat(" counts ", std::to_string(count), " elements, ",
+                                        std::to_string(in.remaining()), " bytes remain"));
             value.elements.resize(count);
             for (uint32_t& e : value.elements) in.u32(e);
             return value;
@@ -668,24 +684,22 @@ inline Result<PropertyValue> readValue(ByteReader& in, DataType type, const char
             const std::size_t count = field[0];
             const std::span<const uint8_t> chars = field.subspan(1);
             if (count == 0)
-                return badAnswer(std::string("inconsistent dataset: ") + what + " at offset " + std::to_string(at) +
-                                 " has the count 0 (a name counts its terminating zero)");
+                return inconsistent(what, at, " has the count 0 (a name counts its terminating zero)");
             const void* zero = std::memchr(chars.data(), 0, chars.size());
             const std::size_t length =
                 zero == nullptr ? chars.size() : static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - chars.data());
             if (length + 1 != count)
-                return badAnswer(std::string("inconsistent dataset: ") + what + " at offset " + std::to_string(at) +
-                                 " counts " + std::to_string(count) + " but holds " + std::to_string(length) +
-                                 " characters and a zero");
+                return inconsistent(what, at,
+                                    concat(" counts ", std::to_string(count), " but holds ", std::to_string(length),
+                                           " characters and a zero"));
             for (std::size_t i = count; i < chars.size(); ++i)
                 if (chars[i] != 0)
-                    return badAnswer(std::string("inconsistent dataset: ") + what + " at offset " +
-                                     std::to_string(at) + " has bytes after its name");
+                    return inconsistent(what, at, " has bytes after its name");
             value.text.assign(reinterpret_cast<const char*>(chars.data()), length);
             return value;
         }
     }
-    return badAnswer("unsupported data type " + hexNumber(static_cast<uint16_t>(type), 4));
+    return badAnswer(detail::concat("unsupported data type ", hexNumber(static_cast<uint16_t>(type), 4)));
 }
 
 inline bool knownDataType(uint16_t type) {
@@ -705,13 +719,13 @@ inline bool knownDataType(uint16_t type) {
 // property's description gives). Every byte must belong to the value.
 inline Result<PropertyValue> parsePropertyValue(std::span<const uint8_t> bytes, DataType type) {
     if (!detail::knownDataType(static_cast<uint16_t>(type)))
-        return badArgument("unsupported data type " + hexNumber(static_cast<uint16_t>(type), 4));
+        return badArgument(detail::concat("unsupported data type ", hexNumber(static_cast<uint16_t>(type), 4)));
     ByteReader in(bytes);
     Result<PropertyValue> value = detail::readValue(in, type, "the value");
     if (!value) return value;
     if (in.remaining() != 0)
-        return badAnswer("inconsistent value: " + std::to_string(in.remaining()) + " bytes after the " +
-                         dataTypeName(type) + " value");
+        return badAnswer(detail::concat("inconsistent value: ", std::to_string(in.remaining()), " bytes after the ",
+                                        dataTypeName(type), " value"));
     return value;
 }
 
@@ -738,10 +752,10 @@ struct PropertyDescription {
         uint8_t access = 0;
         if (!in.u16(d.code) || !in.u16(type) || !in.u8(access)) return detail::truncated("the dataset head", 0);
         if (!detail::knownDataType(type))
-            return badAnswer("unsupported data type " + hexNumber(type, 4) + " at offset 2");
+            return badAnswer(detail::concat("unsupported data type ", hexNumber(type, 4), " at offset 2"));
         d.dataType = static_cast<DataType>(type);
         if (access != dataset::kGetOnly && access != dataset::kGetSet)
-            return badAnswer("inconsistent dataset: get/set byte " + hexNumber(access, 2) + " at offset 4");
+            return badAnswer(detail::concat("inconsistent dataset: get/set byte ", hexNumber(access, 2), " at offset 4"));
         d.settable = access == dataset::kGetSet;
 
         Result<PropertyValue> factoryDefault = detail::readValue(in, d.dataType, "FactoryDefaultValue");
@@ -760,21 +774,23 @@ struct PropertyDescription {
             uint16_t count = 0;
             if (!in.u16(count)) return detail::truncated("NumberOfValues", countAt);
             for (uint16_t i = 0; i < count; ++i) {
-                const std::string what = "enumeration value " + std::to_string(i + 1) + " of " + std::to_string(count);
+                const std::string what =
+                    detail::concat("enumeration value ", std::to_string(i + 1), " of ", std::to_string(count));
                 Result<PropertyValue> v = detail::readValue(in, d.dataType, what.c_str());
                 if (!v) return v.error();
                 d.enumeration.push_back(std::move(*v));
             }
         } else if (form != static_cast<uint8_t>(Form::None)) {
-            return badAnswer("unsupported form flag " + hexNumber(form, 2) + " at offset " + std::to_string(formAt));
+            return badAnswer(
+                detail::concat("unsupported form flag ", hexNumber(form, 2), " at offset ", std::to_string(formAt)));
         }
         d.datasetBytes = in.offset();
         std::span<const uint8_t> rest;
         in.take(in.remaining(), rest);
         for (std::size_t i = 0; i < rest.size(); ++i)
             if (rest[i] != 0)
-                return badAnswer("inconsistent dataset: byte " + std::to_string(d.datasetBytes + i) +
-                                 " after the dataset is not zero");
+                return badAnswer(detail::concat("inconsistent dataset: byte ", std::to_string(d.datasetBytes + i),
+                                                " after the dataset is not zero"));
         d.trailingZeros = rest.size();
         return d;
     }
@@ -791,8 +807,7 @@ inline Result<std::vector<uint8_t>> askProperty(PropertyCall call, const char* f
                                                 uint32_t code, std::optional<int32_t> mode) {
     Result<std::string> name = cName(model, "the model name");
     if (!name) return name.error();
-    const std::string what =
-        std::string(function) + " \"" + *name + "\" " + hexNumber(code & 0xFFFF, 4);
+    const std::string what = detail::concat(function, " \"", *name, "\" ", hexNumber(code & 0xFFFF, 4));
     const int32_t modeValue = mode.value_or(0);
     const int32_t* modePointer = mode ? &modeValue : nullptr;
     uint32_t size = 0;
@@ -804,8 +819,8 @@ inline Result<std::vector<uint8_t>> askProperty(PropertyCall call, const char* f
     status = call(name->c_str(), code, &written, size == 0 ? &spare : bytes.data(), modePointer);
     if (status != StatusOk) return statusError(status, what);
     if (written != size)
-        return badAnswer(what + ": size " + std::to_string(size) + " on the size query but " + std::to_string(written) +
-                         " when filled");
+        return badAnswer(detail::concat(what, ": size ", std::to_string(size), " on the size query but ",
+                                        std::to_string(written), " when filled"));
     return bytes;
 }
 
@@ -826,11 +841,12 @@ inline Result<PropertyDescription> decodeDescription(std::span<const uint8_t> by
     bool allZero = true;
     for (uint8_t b : bytes) allZero = allZero && b == 0;
     if (allZero && !bytes.empty())
-        return badAnswer("the library reported " + std::to_string(bytes.size()) + " bytes for " +
-                         hexNumber(code & 0xFFFF, 4) + " but wrote none of them");
+        return badAnswer(detail::concat("the library reported ", std::to_string(bytes.size()), " bytes for ",
+                                        hexNumber(code & 0xFFFF, 4), " but wrote none of them"));
     Result<PropertyDescription> d = PropertyDescription::parse(bytes);
     if (d && d->code != (code & 0xFFFF))
-        return badAnswer("the dataset describes " + hexNumber(d->code, 4) + ", not " + hexNumber(code & 0xFFFF, 4));
+        return badAnswer(
+            detail::concat("the dataset describes ", hexNumber(d->code, 4), ", not ", hexNumber(code & 0xFFFF, 4)));
     return d;
 }
 

@@ -1,0 +1,121 @@
+// Bad input to the inspector: the message on stderr, the exit code, nothing on
+// stdout. And the arguments that look wrong but are not.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_inspector.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using inspector_test::runInspector;
+
+struct ErrorCase {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;  // the whole of stderr
+};
+
+TEST(InspectorErrors, MessagesAndExitCodes) {
+    const std::string range = " (-2147483648 to 2147483647, or 0x0 to 0xFFFFFFFF)\n";
+    const ErrorCase cases[] = {
+        // Unknown model or code: exit 1.
+        {{"record", "Nope"}, 1, "camdb: no record for model name \"Nope\": StatusNotAvailable\n"},
+        {{"record", "0x1234"}, 1, "camdb: no record for model ID 0x00001234: StatusNotAvailable\n"},
+        {{"record", "80"}, 1, "camdb: no record for model ID 0x00000050: StatusNotAvailable\n"},
+        {{"record", "Vela 80"}, 1, "camdb: no record for model name \"Vela 80\": StatusNotAvailable\n"},
+        {{"prop", "Fennic Q", "0xD00A"}, 1, "camdb: unknown model \"Fennic Q\": no property answers it\n"},
+        {{"props", "fennic k1"}, 1, "camdb: unknown model \"fennic k1\": no property answers it\n"},
+        {{"prop", "Fennic K1", "0xD00B"}, 1, "camdb: unknown property code 0xD00B\n"},
+        {{"prop", "Fennic K1", "0xD00A"}, 1, "camdb: \"Fennic K1\" has no property 0xD00A\n"},
+        {{"prop", "Fennic K6", "0xD040"}, 1,
+         "camdb: property 0xD040 of \"Fennic K6\" is not available with mode none; it answers with mode 1, 4\n"},
+        {{"prop", "Fennic W8", "0xD01E", "--mode", "0"}, 1,
+         "camdb: property 0xD01E of \"Fennic W8\" is not available with mode 0; it answers with mode 0x7FFE, "
+         "0x7FFF\n"},
+        {{"prop", "Fennic K6", "0xD00A", "--value"}, 1,
+         "camdb: the value function does not answer 0xD00A for \"Fennic K6\"\n"},
+        // Malformed or out-of-range numbers: exit 2.
+        {{"record", "0x12G"}, 2, "camdb: malformed number \"0x12G\"\n"},
+        {{"record", "0x"}, 2, "camdb: malformed number \"0x\"\n"},
+        {{"record", "0x100000000"}, 2, "camdb: model ID out of range \"0x100000000\" (a model ID has 32 bits)\n"},
+        {{"prop", "Fennic K6", "0xD0ZZ"}, 2, "camdb: malformed number \"0xD0ZZ\"\n"},
+        {{"prop", "Fennic K6", "-1"}, 2, "camdb: malformed number \"-1\"\n"},
+        {{"prop", "Fennic K6", "0x10000"}, 2, "camdb: property code out of range \"0x10000\" (0 to 0xFFFF)\n"},
+        {{"prop", "Fennic K6", "0xD00A", "--mode", "99999999999"}, 2, "camdb: mode out of range \"99999999999\"" + range},
+        {{"prop", "Fennic K6", "0xD00A", "--mode", "-2147483649"}, 2, "camdb: mode out of range \"-2147483649\"" + range},
+        {{"prop", "Fennic K6", "0xD00A", "--mode", "0x100000000"}, 2, "camdb: mode out of range \"0x100000000\"" + range},
+        {{"prop", "Fennic K6", "0xD00A", "--mode", "4x"}, 2, "camdb: malformed number \"4x\"\n"},
+        {{"props", "Fennic K6", "--mode", ""}, 2, "camdb: malformed number \"\"\n"},
+        {{"matrix", "--mode", "four"}, 2, "camdb: malformed number \"four\"\n"},
+        {{"bogus"}, 2, "camdb: unknown command \"bogus\"\nRun 'camdb --help' for the commands.\n"},
+    };
+    for (const ErrorCase& c : cases) {
+        std::string call = "camdb";
+        for (const std::string& a : c.args) call += " [" + a + "]";
+        SCOPED_TRACE(call);
+        const inspector_test::Run run = runInspector(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(InspectorErrors, CommandLineMistakesGoToStderrWithUsageHint) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"prop", "Fennic K6"},
+        {"prop", "Fennic K6", "0xD00A", "--mode"},
+        {"record"},
+        {"models", "--colour"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const inspector_test::Run run = runInspector(args);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_THAT(run.err, StartsWith("camdb: "));
+        EXPECT_THAT(run.err, HasSubstr("--help"));
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(InspectorErrors, EveryCommandHasHelp) {
+    for (const char* command : {"models", "names", "record", "props", "prop", "matrix", "dump", "tour"}) {
+        const inspector_test::Run run = runInspector({command, "--help"});
+        EXPECT_EQ(run.exitCode, 0) << command;
+        EXPECT_EQ(run.err, "") << command;
+        EXPECT_THAT(run.out, HasSubstr(std::string("Usage: camdb ") + command)) << command;
+        EXPECT_THAT(run.out, HasSubstr("Exit codes:")) << command;
+    }
+    const inspector_test::Run top = runInspector({"--help"});
+    EXPECT_EQ(top.exitCode, 0);
+    for (const char* command : {"models", "names", "record", "props", "prop", "matrix", "dump", "tour"})
+        EXPECT_THAT(top.out, HasSubstr(std::string("\n  ") + command + " ")) << command;
+}
+
+TEST(InspectorErrors, ArgumentsThatOnlyLookWrong) {
+    // A name that looks like a number, taken as a name: "80" ends an alias of position 34.
+    const inspector_test::Run byName = runInspector({"record", "--name", "80"});
+    EXPECT_EQ(byName.exitCode, 0) << byName.err;
+    EXPECT_THAT(byName.out, HasSubstr("   2  Model name           Vela 80, RK W8, Orla 80\n"));
+    // A decimal model ID.
+    const inspector_test::Run decimal = runInspector({"record", "1882402891"});
+    EXPECT_EQ(decimal.exitCode, 0) << decimal.err;
+    EXPECT_THAT(decimal.out, HasSubstr("Record for model ID 0x7033304B\n   1  Model ID             0x7033304B\n"));
+    // A negative mode, and a hex mode taken as the 32-bit pattern: both answer 0xD00A
+    // for "Fennic K6" with its own row, not the one of mode 4.
+    for (const char* mode : {"-1", "0xFFFFFFFF", "0x10004"}) {
+        const inspector_test::Run run = runInspector({"prop", "Fennic K6", "0xD00A", "--mode", mode});
+        EXPECT_EQ(run.exitCode, 0) << mode << ": " << run.err;
+        EXPECT_THAT(run.out, HasSubstr("enumeration, 5 values")) << mode;
+    }
+    // Decimal codes.
+    const inspector_test::Run code = runInspector({"prop", "Fennic K1", "53321", "--value"});
+    EXPECT_EQ(code.exitCode, 0) << code.err;
+    EXPECT_THAT(code.out, HasSubstr("Property 0xD049 of \"Fennic K1\""));
+}
+
+}  // namespace

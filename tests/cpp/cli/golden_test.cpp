@@ -1,0 +1,546 @@
+// Golden output of every inspector subcommand on a few models: the exact text,
+// laid out by hand from the catalogue, the model-name list and the property
+// layouts, compared byte for byte with what camdb prints.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_inspector.h"
+
+namespace {
+
+using inspector_test::runInspector;
+
+void expectGolden(const std::vector<std::string>& args, const char* expected) {
+    const inspector_test::Run run = runInspector(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(InspectorGolden, Models) {
+    expectGolden({"models"}, R"golden(
+Pos  Model ID    Model name               Alias names                            Image sizes
+  0  0x70333031  Fennic K1                -                                      Large 1024x768, Small 512x384
+  1  0x70333033  Fennic K1 Plus           -                                      Large 1024x768, Small 512x384
+  2  0x70333032  Fennic X3                -                                      Large 1536x1024, Small 768x512
+  3  0x70333035  Fennic K2                -                                      Large 1280x960, Small 640x480
+  4  0x70333036  Fennic W1                -                                      Large 1600x1200, Middle 1280x960, Small 800x600
+  5  0x70333037  Fennic W2                -                                      Large 2048x1536, Middle 1024x768, Small 640x480
+  6  0x7033303A  Vela Nuvo                -                                      Large 1600x1200, Small 640x480
+  7  0x7033303B  Fennic W5                -                                      Large 1600x1200, Small 640x480
+  8  0x7033303C  Nuvo Orla                -                                      Large 1600x1200, Small 640x480
+  9  0x70333038  Astra Y3                 -                                      Large 2160x1440, Small 1440x960
+ 10  0x7033303D  Fennic H1                -                                      Large 2048x1536, Middle 1024x768, Small 640x480
+ 11  0x7033303E  Fennic X5 ST             -                                      Large 1856x1392, Middle 1024x768, Small 640x480
+ 12  0x7033303F  Vela Nuvo 60             -                                      Large 1600x1200, Middle 1024x768, Small 640x480
+ 13  0x70333040  Fennic W6                -                                      Large 1600x1200, Middle 1024x768, Small 640x480
+ 14  0x70333041  Nuvo Orla 60             -                                      Large 1600x1200, Middle 1024x768, Small 640x480
+ 15  0x70333042  Fennic K4                -                                      Large 1600x1200, Middle 1024x768, Small 640x480
+ 16  0x70333043  Fennic K3                -                                      Large 1280x960, Middle 1024x768, Small 640x480
+ 17  0x70333044  Vela Nuvo 70             -                                      Large 1600x1200, Middle 1024x768, Small 640x480
+ 18  0x70333045  Fennic W7                -                                      Large 1600x1200, Middle 1024x768, Small 640x480
+ 19  0x70333046  Nuvo Orla 70             -                                      Large 1600x1200, Middle 1024x768, Small 640x480
+ 20  0x70333047  Fennic H2                -                                      Large 2272x1704, Medium1 1600x1200, Medium2 1024x768, Small 640x480
+ 21  0x70333048  Fennic W4                -                                      Large 2272x1704, Medium1 1600x1200, Medium2 1024x768, Small 640x480
+ 22  0x70333049  Fennic W3                -                                      Large 2048x1536, Medium1 1600x1200, Medium2 1024x768, Small 640x480
+ 23  0x7033304A  Astra-9X                 -                                      Large 2464x1648, Small 1232x824
+ 24  0x7033304B  Fennic K6                -                                      Large 1600x1200, Middle 1024x768, Small 640x480
+ 25  0x7033304C  Fennic K5                -                                      Large 1280x960, Middle 1024x768, Small 640x480
+ 26  0x7033304F  Astra Y6                 -                                      Large 3072x2048, Middle 2048x1360, Small 1536x1024
+ 27  0x70333051  Tarn40, Wexa60           -                                      640X480 640x480
+ 28  0x70333052  Wexa55                   -                                      640X480 640x480
+ 29  0x70333055  Kiva75i                  -                                      768X576 768x576
+ 30  0x70333056  Kiva73i                  -                                      768X576 768x576
+ 31  0x70333050  Vela Kor5, Selen60       Vela Kor 5, Selen60 MC                 Large 1024x768, Small 640x480
+ 32  0x70333057  Kiva7i MC                -                                      Large 1024x768, Small 640x480
+ 33  0x7033304D  Fennic K7                -                                      Large 1280x960, Middle 1024x768, Small 640x480
+ 34  0x70333053  Vela 80, RK W8, Orla 80  Vela Nuvo 80, Fennic W8, Nuvo Orla 80  Large 1600x1200, Middle 1024x768, Small 640x480
+ 35  0x70333054  Vela 90, RK W9, Orla 90  Vela Nuvo 90, Fennic W9, Nuvo Orla 90  Large 1600x1200, Middle 1024x768, Small 640x480
+ 36  0x70333058  Juno4, Dace4             -                                      1488X1128 1488x1128, 640X480 640x480
+ 37  0x70333059  Joro4                    -                                      1488X1128 1488x1128, 640X480 640x480
+ 38  0x01170000  Fennic K8                -                                      Large 1600x1200, Middle 1024x768, Small 640x480
+ 39  0x7033305A  Vela Kor Q, Pavo300 MC   Vela Kor Q, Pavo300 MC                 Large 1280x960, Small 640x480
+ 40  0x7033305B  Kivax4i                  -                                      Large 1280x960, Small 640x480
+)golden" + 1);
+}
+
+TEST(InspectorGolden, Names) {
+    expectGolden({"names"}, R"golden(
+ #  Model name
+ 0  Fennic K1
+ 1  Fennic K1 Plus
+ 2  Fennic X3
+ 3  Fennic K2
+ 4  Fennic W1
+ 5  Fennic W2
+ 6  Vela Nuvo
+ 7  Fennic W5
+ 8  Nuvo Orla
+ 9  Astra Y3
+10  Fennic H1
+11  Fennic X5 ST
+12  Vela Nuvo 60
+13  Fennic W6
+14  Nuvo Orla 60
+15  Fennic K4
+16  Fennic K3
+17  Fennic W7
+18  Vela Nuvo 70
+19  Nuvo Orla 70
+20  Fennic H2
+21  Fennic W4
+22  Fennic W3
+23  Astra-9X
+24  Fennic K6
+25  Fennic K5
+26  Astra Y6
+27  Tarn40
+28  Wexa60
+29  Wexa55
+30  Kiva75i
+31  Vela Kor5
+32  Selen60
+33  Kiva7i MC
+34  Fennic K7
+35  Vela Nuvo 80
+36  Fennic W8
+37  Nuvo Orla 80
+38  Vela Nuvo 90
+39  Fennic W9
+40  Nuvo Orla 90
+41  Juno4
+42  Dace4
+43  Joro4
+44  Fennic K8
+45  Vela Kor Q
+46  Pavo300 MC
+47  Kivax4i
+)golden" + 1);
+}
+
+TEST(InspectorGolden, RecordByAliasName) {
+    expectGolden({"record", "Fennic W8"}, R"golden(
+Record for model name "Fennic W8"
+   1  Model ID             0x70333053
+   2  Model name           Vela 80, RK W8, Orla 80
+   3  Alias names          Vela Nuvo 80
+                           Fennic W8
+                           Nuvo Orla 80
+   4  Item4Kind            2
+   5  Item5Flag            0
+   6  Item6Flag            1
+   7  Image-size count     3
+   8  Image sizes          Large   1600 x 1200
+                           Middle  1024 x  768
+                           Small    640 x  480
+   9  Item9Flag            1
+  10  Item10Mask           0x1F00
+  11  Thumbnail area       left 0, right 0, top 0, bottom 0
+  12  Item12Flags          0x00000007
+  13  Item13Nibbles        0x00000
+  14  Item14Level          110
+  15  Item15Flag           0
+  16  Thumbnail size       160 x 120
+  17  Item17Flag           1
+  18  Size-estimate count  9
+  19  Size estimates       Quality  Format  Size                Bytes
+                                 5       1  0 Large           979,968
+                                 3       1  0 Large           625,664
+                                 2       1  0 Large           309,248
+                                 5       1  1 Middle/Medium1  460,800
+                                 3       1  1 Middle/Medium1  301,056
+                                 2       1  1 Middle/Medium1  158,720
+                                 5       1  2 Small           212,992
+                                 3       1  2 Small           144,384
+                                 2       1  2 Small            80,896
+)golden" + 1);
+}
+
+TEST(InspectorGolden, RecordFourImageSizes) {
+    expectGolden({"record", "0x70333047"}, R"golden(
+Record for model ID 0x70333047
+   1  Model ID             0x70333047
+   2  Model name           Fennic H2
+   3  Alias names          (none)
+   4  Item4Kind            2
+   5  Item5Flag            1
+   6  Item6Flag            1
+   7  Image-size count     4
+   8  Image sizes          Large    2272 x 1704
+                           Medium1  1600 x 1200
+                           Medium2  1024 x  768
+                           Small     640 x  480
+   9  Item9Flag            1
+  10  Item10Mask           0x1F00
+  11  Thumbnail area       left 0, right 0, top 0, bottom 0
+  12  Item12Flags          0x00000007
+  13  Item13Nibbles        0x11111
+  14  Item14Level          110
+  15  Item15Flag           0
+  16  Thumbnail size       160 x 120
+  17  Item17Flag           0
+  18  Size-estimate count  13
+  19  Size estimates       Quality  Format  Size                  Bytes
+                                 5       1  0 Large           2,050,048
+                                 3       1  0 Large           1,142,784
+                                 2       1  0 Large             569,344
+                                 5       1  1 Middle/Medium1  1,026,048
+                                 3       1  1 Middle/Medium1    571,392
+                                 2       1  1 Middle/Medium1    284,672
+                                 5       1  3 Medium2           583,680
+                                 3       1  3 Medium2           327,680
+                                 2       1  3 Medium2           174,080
+                                 5       1  2 Small             254,976
+                                 3       1  2 Small             153,600
+                                 2       1  2 Small              86,016
+                                 0       2  0 Large           2,930,688
+)golden" + 1);
+}
+
+TEST(InspectorGolden, RecordThumbnail168x112) {
+    expectGolden({"record", "0x7033304A"}, R"golden(
+Record for model ID 0x7033304A
+   1  Model ID             0x7033304A
+   2  Model name           Astra-9X
+   3  Alias names          (none)
+   4  Item4Kind            2
+   5  Item5Flag            0
+   6  Item6Flag            0
+   7  Image-size count     2
+   8  Image sizes          Large  2464 x 1648
+                           Small  1232 x  824
+   9  Item9Flag            0
+  10  Item10Mask           0x1F00
+  11  Thumbnail area       left 0, right 159, top 7, bottom 112
+  12  Item12Flags          0x00000000
+  13  Item13Nibbles        0x10020
+  14  Item14Level          0
+  15  Item15Flag           1
+  16  Thumbnail size       168 x 112
+  17  Item17Flag           0
+  18  Size-estimate count  4
+  19  Size estimates       Quality  Format  Size         Bytes
+                                 3       1  0 Large  2,516,582
+                                 2       1  0 Large  1,363,148
+                                 3       1  2 Small  1,153,433
+                                 0       2  0 Large  5,033,164
+)golden" + 1);
+}
+
+TEST(InspectorGolden, PropEnumerationWithBytes) {
+    expectGolden({"prop", "Fennic K6", "0xD00A", "--mode", "4", "--hex"}, R"golden(
+Property 0xD00A of "Fennic K6", mode 4
+  Data type    UINT8 (0x0002)
+  Access       get/set
+  Default      0xFF (255)
+  Current      0x00 (0)
+  Form         enumeration, 3 values
+               0x00  0x02  0x06
+  Size         13 bytes
+  Bytes        0A D0 02 00 01 FF 00 02 03 00 00 02 06
+)golden" + 1);
+}
+
+TEST(InspectorGolden, PropValueWithBytes) {
+    expectGolden({"prop", "Astra-9X", "0x5A02", "--value", "--hex"}, R"golden(
+Property 0x5A02 of "Astra-9X", mode none
+  Data type    UINT32 (0x0006)
+  Access       get
+  Default      0x00000001 (1)
+  Current      0x00000001 (1)
+  Form         none
+  Size         14 bytes
+  Bytes        02 5A 06 00 00 01 00 00 00 01 00 00 00 00
+  Value        0x00000001 (1)
+  Value bytes  01 00 00 00
+)golden" + 1);
+}
+
+TEST(InspectorGolden, PropArrayEnumeration) {
+    expectGolden({"prop", "Astra-9X", "0xD02C", "--mode", "1"}, R"golden(
+Property 0xD02C of "Astra-9X", mode 1
+  Data type    AUINT32 (0x4006)
+  Access       get
+  Default      {0, 0, 0, 0, 0, 0}
+  Current      {0, 0, 0, 0, 0, 0}
+  Form         enumeration, 8 values
+               {1648, 2464, 6, 0, 0, 0}
+               {824, 1232, 10, 0, 0, 0}
+               {1648, 2464, 11, 0, 0, 0}
+               {824, 1232, 15, 0, 0, 0}
+               {1648, 2464, 16, 0, 0, 0}
+               {1648, 2464, 16, 1648, 2464, 6}
+               {1648, 2464, 16, 824, 1232, 10}
+               {1648, 2464, 16, 1648, 2464, 11}
+  Size         304 bytes (dataset 288, then 16 zero bytes)
+)golden" + 1);
+}
+
+TEST(InspectorGolden, PropTrailingZeros) {
+    expectGolden({"prop", "Fennic H1", "0xD01F", "--hex"}, R"golden(
+Property 0xD01F of "Fennic H1", mode none
+  Data type    UINT8 (0x0002)
+  Access       get
+  Default      0xFF (255)
+  Current      0x00 (0)
+  Form         enumeration, 17 values
+               0x08  0x0B  0x0C  0x0D  0x10  0x13  0x14  0x15
+               0x18  0x1B  0x1C  0x1D  0x20  0x23  0x24  0x25
+               0x28
+  Size         29 bytes (dataset 27, then 2 zero bytes)
+  Bytes        1F D0 02 00 00 FF 00 02 11 00 08 0B 0C 0D 10 13
+               14 15 18 1B 1C 1D 20 23 24 25 28 00 00
+)golden" + 1);
+}
+
+TEST(InspectorGolden, PropCountedName) {
+    expectGolden({"prop", "Fennic K1", "0xD032", "--value"}, R"golden(
+Property 0xD032 of "Fennic K1", mode none
+  Data type    STR (0xFFFF)
+  Access       get
+  Default      "Fennic K1"
+  Current      "Fennic K1"
+  Form         none
+  Size         528 bytes
+  Value        "Fennic K1"
+)golden" + 1);
+}
+
+TEST(InspectorGolden, PropsOfOneModel) {
+    expectGolden({"props", "Fennic K1"}, R"golden(
+Properties of "Fennic K1", mode none: 10 of 23 codes answer
+
+Property 0x0001
+  Data type    UINT32 (0x0006)
+  Access       get
+  Default      0x00000000 (0)
+  Current      0x00000000 (0)
+  Form         none
+  Size         14 bytes
+  Value        0x00000000 (0)
+
+Property 0x5A01
+  Data type    UINT32 (0x0006)
+  Access       get
+  Default      0x00000000 (0)
+  Current      0x00000000 (0)
+  Form         none
+  Size         14 bytes
+  Value        0x00000000 (0)
+
+Property 0x5A02
+  Data type    UINT32 (0x0006)
+  Access       get
+  Default      0x00000000 (0)
+  Current      0x00000000 (0)
+  Form         none
+  Size         14 bytes
+  Value        0x00000000 (0)
+
+Property 0xD02C
+  Data type    AUINT32 (0x4006)
+  Access       get
+  Default      {0, 0, 0, 0, 0, 0}
+  Current      {0, 0, 0, 0, 0, 0}
+  Form         enumeration, 5 values
+               {768, 1024, 6, 0, 0, 0}
+               {768, 1024, 11, 0, 0, 0}
+               {384, 512, 10, 0, 0, 0}
+               {384, 512, 15, 0, 0, 0}
+               {768, 1024, 16, 0, 0, 0}
+  Size         220 bytes (dataset 204, then 16 zero bytes)
+  Value        {0, 0, 0, 0, 0, 0}
+
+Property 0xD02D
+  Data type    AUINT32 (0x4006)
+  Access       get
+  Default      {119, 0, 159, 0}
+  Current      {119, 0, 159, 0}
+  Form         none
+  Size         46 bytes
+  Value        {119, 0, 159, 0}
+
+Property 0xD032
+  Data type    STR (0xFFFF)
+  Access       get
+  Default      "Fennic K1"
+  Current      "Fennic K1"
+  Form         none
+  Size         528 bytes
+  Value        "Fennic K1"
+
+Property 0xD046
+  Data type    UINT16 (0x0004)
+  Access       get
+  Default      0x0100 (256)
+  Current      0x0100 (256)
+  Form         none
+  Size         10 bytes
+  Value        0x0100 (256)
+
+Property 0xD047
+  Data type    UINT16 (0x0004)
+  Access       get
+  Default      0x0001 (1)
+  Current      0x0001 (1)
+  Form         none
+  Size         10 bytes
+  Value        0x0001 (1)
+
+Property 0xD048
+  Data type    AUINT32 (0x4006)
+  Access       get
+  Default      {0, 0, 0, 0, 0, 1048576, 0, 0,
+                0, 409600, 462080, 0, 0, 0, 204800, 3145728}
+  Current      {0, 0, 0, 0, 0, 1048576, 0, 0,
+                0, 409600, 462080, 0, 0, 0, 204800, 3145728}
+  Form         none
+  Size         142 bytes
+  Value        {0, 0, 0, 0, 0, 1048576, 0, 0,
+                0, 409600, 462080, 0, 0, 0, 204800, 3145728}
+
+Property 0xD049
+  Data type    UINT32 (0x0006)
+  Access       get
+  Default      0x70333031 (1882402865)
+  Current      0x70333031 (1882402865)
+  Form         none
+  Size         14 bytes
+  Value        0x70333031 (1882402865)
+)golden" + 1);
+}
+
+TEST(InspectorGolden, MatrixOfChosenKeys) {
+    expectGolden({"matrix", "--key", "Fennic K6", "--key", "Vela 80", "--key", "Kiva73i", "--key", "ShootingModeM", "--key", "Open"}, R"golden(
+Row key       00 5A 5A D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0
+              01 01 02 0A 0C 0D 10 11 12 13 1C 1D 1E 1F 2C 2D 32 40 41 46 47 48 49
+Fennic K6      #  #  #  d  d  d  d  d  d  d  d  .  .  d  #  #  #  d  d  #  #  #  #
+Vela 80        #  #  #  d  d  d  d  d  d  d  d  d  d  d  #  #  .  d  d  #  #  #  #
+Kiva73i        .  #  #  .  .  .  .  .  .  .  .  .  .  .  #  #  .  .  .  #  #  #  #
+ShootingModeM  .  .  .  d  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .
+Open           .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .
+
+# description and value  d description only  v value only  . no answer
+A description counts when it answers in any of the modes none, 0, 1, 4, 0x7FFE, 0x7FFF.
+)golden" + 1);
+}
+
+TEST(InspectorGolden, MatrixWithOneMode) {
+    expectGolden({"matrix", "--key", "Fennic W8", "--mode", "0"}, R"golden(
+Row key   00 5A 5A D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0
+          01 01 02 0A 0C 0D 10 11 12 13 1C 1D 1E 1F 2C 2D 32 40 41 46 47 48 49
+Fennic W8  #  #  #  d  d  d  d  d  d  d  d  d  .  d  #  #  #  .  d  #  #  #  #
+
+# description and value  d description only  v value only  . no answer
+Descriptions asked with mode 0; the value function takes no mode.
+)golden" + 1);
+}
+
+TEST(InspectorGolden, Tour) {
+    expectGolden({"tour"}, R"golden(
+camdb tour: a host's session with the library, step by step.
+
+1. List the supported models
+RKEnumCamModelID at positions 0, 1, 2 ... until StatusNoMoreItems:
+  41 model IDs, 0x70333031 first, 0x7033305B last.
+CDEnumCamModelName, a size query and then the list:
+  48 model names, "Fennic K1" first, "Kivax4i" last.
+
+2. Connect a camera
+RKCamDataResetByConnection with the simulated camera, connection 0x5EED0001.
+The library asked the camera:
+  GetCameraDescriptor
+  QueryCamera request 7 (version): 0x0600
+  GetCapabilityCount: 48
+  QueryCamera request 9 (device information)
+The catalogue does not know "SimCam 100", so the library built the record from the
+camera's device information; the record keeps the camera for items 18 and 19.
+
+3. Read the items
+RKGetCamData for items 1 to 19, each a size query and then the fill:
+   1  Model ID             0x7033306A
+   2  Model name           SimCam 100
+   3  Alias names          (none)
+   4  Item4Kind            2
+   5  Item5Flag            1
+   6  Item6Flag            1
+   7  Image-size count     3
+   8  Image sizes          Large    2592 x 1944
+                           Medium1  2048 x 1536
+                           Small     640 x  480
+   9  Item9Flag            1
+  10  Item10Mask           0x1F00
+  11  Thumbnail area       left 0, right 159, top 7, bottom 112
+  12  Item12Flags          0x00000003
+  13  Item13Nibbles        0x11111
+  14  Item14Level          110
+  15  Item15Flag           1
+  16  Thumbnail size       160 x 120
+  17  Item17Flag           1
+  18  Size-estimate count  5
+  19  Size estimates       Quality  Format  Size                  Bytes
+                                 5       1  0 Large           2,400,000
+                                 3       1  0 Large           1,200,000
+                                 3       1  1 Middle/Medium1    760,000
+                                 3       1  2 Small             150,000
+                                 0       2  0 Large           9,000,000
+The library asked the camera:
+  SendRequest 27 (size-estimate list length): 38 bytes
+  SendRequest 28 (size-estimate list)
+  SendRequest 27 (size-estimate list length): 38 bytes
+  SendRequest 27 (size-estimate list length): 38 bytes
+  SendRequest 28 (size-estimate list)
+  SendRequest 29 (estimate for size 0, format 1, quality 5): 2400000
+  SendRequest 29 (estimate for size 0, format 1, quality 3): 1200000
+  SendRequest 29 (estimate for size 1, format 1, quality 3): 760000
+  SendRequest 29 (estimate for size 2, format 1, quality 3): 150000
+  SendRequest 29 (estimate for size 0, format 2, quality 0): 9000000
+
+4. Describe the properties of a catalogue model
+The property functions take a model name, not a record.
+
+CDGetDevicePropDesc for "Fennic K6", property 0xD00A, mode none:
+  Data type    UINT8 (0x0002)
+  Access       get/set
+  Default      0xFF (255)
+  Current      0x00 (0)
+  Form         enumeration, 5 values
+               0x00  0x01  0x02  0x05  0x06
+  Size         15 bytes
+
+CDGetDevicePropDesc for "Fennic K6", property 0xD00A, mode 4:
+  Data type    UINT8 (0x0002)
+  Access       get/set
+  Default      0xFF (255)
+  Current      0x00 (0)
+  Form         enumeration, 3 values
+               0x00  0x02  0x06
+  Size         13 bytes
+
+CDGetDevicePropDesc and CDGetDevicePropValue for "Fennic K6", property 0xD032, mode none:
+  Data type    STR (0xFFFF)
+  Access       get
+  Default      "Fennic K6"
+  Current      "Fennic K6"
+  Form         none
+  Size         528 bytes
+  Value        "Fennic K6"
+
+CDGetDevicePropDesc and CDGetDevicePropValue for "Fennic K6", property 0xD049, mode none:
+  Data type    UINT32 (0x0006)
+  Access       get
+  Default      0x7033304B (1882402891)
+  Current      0x7033304B (1882402891)
+  Form         none
+  Size         14 bytes
+  Value        0x7033304B (1882402891)
+
+5. Release the record
+RKCamDataRelease freed the record; the camera object stays the host's.
+The library did not call the camera.
+)golden" + 1);
+}
+
+}  // namespace
