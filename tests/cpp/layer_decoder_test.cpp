@@ -49,10 +49,11 @@ Bytes head(uint16_t code, uint16_t type, uint8_t access) {
     return b;
 }
 // A counted name field: count byte, then 260 bytes.
+// (Built in place: growing a one-byte vector trips GCC 12's -Warray-bounds at -O3.)
 Bytes nameField(uint8_t count, std::string_view chars) {
-    Bytes b{count};
-    b.insert(b.end(), chars.begin(), chars.end());
-    b.resize(1 + 260, 0);
+    Bytes b(1 + 260, 0);
+    b[0] = count;
+    for (std::size_t i = 0; i < chars.size() && i < 260; ++i) b[1 + i] = static_cast<uint8_t>(chars[i]);
     return b;
 }
 Bytes cat(Bytes a, const Bytes& b) {

@@ -21,7 +21,10 @@ struct ErrorCase {
 };
 
 TEST(InspectorErrors, MessagesAndExitCodes) {
-    const std::string range = " (-2147483648 to 2147483647, or 0x0 to 0xFFFFFFFF)\n";
+    auto outOfRange = [](const char* mode) {
+        return std::string("camdb: mode out of range \"").append(mode).append(
+            "\" (-2147483648 to 2147483647, or 0x0 to 0xFFFFFFFF)\n");
+    };
     const ErrorCase cases[] = {
         // Unknown model or code: exit 1.
         {{"record", "Nope"}, 1, "camdb: no record for model name \"Nope\": StatusNotAvailable\n"},
@@ -46,9 +49,9 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
         {{"prop", "Fennic K6", "0xD0ZZ"}, 2, "camdb: malformed number \"0xD0ZZ\"\n"},
         {{"prop", "Fennic K6", "-1"}, 2, "camdb: malformed number \"-1\"\n"},
         {{"prop", "Fennic K6", "0x10000"}, 2, "camdb: property code out of range \"0x10000\" (0 to 0xFFFF)\n"},
-        {{"prop", "Fennic K6", "0xD00A", "--mode", "99999999999"}, 2, "camdb: mode out of range \"99999999999\"" + range},
-        {{"prop", "Fennic K6", "0xD00A", "--mode", "-2147483649"}, 2, "camdb: mode out of range \"-2147483649\"" + range},
-        {{"prop", "Fennic K6", "0xD00A", "--mode", "0x100000000"}, 2, "camdb: mode out of range \"0x100000000\"" + range},
+        {{"prop", "Fennic K6", "0xD00A", "--mode", "99999999999"}, 2, outOfRange("99999999999")},
+        {{"prop", "Fennic K6", "0xD00A", "--mode", "-2147483649"}, 2, outOfRange("-2147483649")},
+        {{"prop", "Fennic K6", "0xD00A", "--mode", "0x100000000"}, 2, outOfRange("0x100000000")},
         {{"prop", "Fennic K6", "0xD00A", "--mode", "4x"}, 2, "camdb: malformed number \"4x\"\n"},
         {{"props", "Fennic K6", "--mode", ""}, 2, "camdb: malformed number \"\"\n"},
         {{"matrix", "--mode", "four"}, 2, "camdb: malformed number \"four\"\n"},
@@ -56,7 +59,7 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
     };
     for (const ErrorCase& c : cases) {
         std::string call = "camdb";
-        for (const std::string& a : c.args) call += " [" + a + "]";
+        for (const std::string& a : c.args) call.append(" [").append(a).append("]");
         SCOPED_TRACE(call);
         const inspector_test::Run run = runInspector(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode);

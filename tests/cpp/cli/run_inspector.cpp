@@ -47,7 +47,8 @@ std::string quoteArgument(const std::string& arg) {
         out += c;
     }
     out.append(2 * backslashes, '\\');
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 std::string inspectorPath() {
@@ -76,7 +77,10 @@ Run runProcess(const std::vector<std::string>& args) {
 
     const std::string exe = inspectorPath();
     std::string commandLine = quoteArgument(exe);
-    for (const std::string& a : args) commandLine += " " + quoteArgument(a);
+    for (const std::string& a : args) {
+        commandLine += ' ';
+        commandLine += quoteArgument(a);
+    }
     std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
     mutableLine.push_back('\0');
 
@@ -96,7 +100,8 @@ Run runProcess(const std::vector<std::string>& args) {
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     } else {
-        run.err = "CreateProcess failed for " + exe;
+        run.err = "CreateProcess failed for ";
+        run.err += exe;
     }
     CloseHandle(out);
     CloseHandle(err);
