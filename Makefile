@@ -58,7 +58,8 @@ FUZZ_SECONDS ?= 300
 FUZZ_SHORT_SECONDS ?= 20
 STRESS_SECONDS ?= 15
 VALGRIND := valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=all \
-            --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --quiet
+            --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --quiet \
+            --suppressions=scripts/valgrind-gtest.supp
 
 .PHONY: fuzz fuzz-short fuzz-build test-tsan memcheck coverage
 

@@ -87,6 +87,20 @@ def main():
     if not missed_any:
         print("  none")
 
+    print("\nBranches never taken (line: untaken of total):")
+    missed_any = False
+    for name, _, _, _, _, data in rows:
+        per_line = {}
+        for (number, _, _), hits in data["branches"].items():
+            total, untaken = per_line.get(number, (0, 0))
+            per_line[number] = (total + 1, untaken + (1 if hits == 0 else 0))
+        lines = [f"{n}: {u}/{t}" for n, (t, u) in sorted(per_line.items()) if u > 0]
+        if lines:
+            missed_any = True
+            print(f"  {name}: " + ", ".join(lines))
+    if not missed_any:
+        print("  none")
+
 
 if __name__ == "__main__":
     main()
