@@ -57,8 +57,9 @@ int32_t imageSizes(CamData& record, uint32_t* byteCount, void* buffer) noexcept 
     return Reply(byteCount, buffer).answer(kImageSizeSlot * record.ImageSizeCount, [&](DatasetWriter& out) {
         for (uint32_t i = 0; i < record.ImageSizeCount; ++i) {
             const ImageSize& size = record.ImageSizes[i];
-            uint32_t length = 0;
-            while (length < kImageSizeLabel - 1 && size.Label[length] != '\0') ++length;
+            // Labels are zero-terminated copies; the field holds at most 63 characters.
+            const std::size_t text = std::strlen(size.Label);
+            const auto length = static_cast<uint32_t>(text < kImageSizeLabel - 1 ? text : kImageSizeLabel - 1);
             out.bytes(size.Label, length);
             out.zeros(kImageSizeLabel - length);
             out.u32(size.Width);

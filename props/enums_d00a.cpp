@@ -211,6 +211,6 @@ constexpr Property kProperties[] = {
 
 }  // namespace
 
-std::span<const Property> captureEnumProperties() noexcept { return kProperties; }
+constinit const std::span<const Property> captureEnumProperties = kProperties;
 
 }  // namespace camdb::props

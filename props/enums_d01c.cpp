@@ -175,6 +175,6 @@ constexpr Property kProperties[] = {
 
 }  // namespace
 
-std::span<const Property> exposureEnumProperties() noexcept { return kProperties; }
+constinit const std::span<const Property> exposureEnumProperties = kProperties;
 
 }  // namespace camdb::props

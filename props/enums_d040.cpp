@@ -68,6 +68,6 @@ constexpr Property kSettingEnumProperties[] = {
 
 }  // namespace
 
-std::span<const Property> settingEnumProperties() noexcept { return kSettingEnumProperties; }
+constinit const std::span<const Property> settingEnumProperties = kSettingEnumProperties;
 
 }  // namespace camdb::props

@@ -192,6 +192,6 @@ constexpr Property kProperties[] = {
 
 }  // namespace
 
-std::span<const Property> fixedValueProperties() noexcept { return kProperties; }
+constinit const std::span<const Property> fixedValueProperties = kProperties;
 
 }  // namespace camdb::props

@@ -1,12 +1,10 @@
 #include "props/property.h"
 
+#include <cstring>
+
 namespace camdb::props {
 
-bool inGroup(std::span<const std::string_view> group, std::string_view name) noexcept {
-    for (std::string_view member : group)
-        if (member == name) return true;
-    return false;
-}
+void clearBlock(uint8_t* block, uint32_t size) noexcept { std::memset(block, 0, size); }
 
 int32_t fixedValue32(Reply& reply, uint16_t code, uint32_t value) noexcept {
     return reply.answer(14, [&](DatasetWriter& w) {
@@ -45,7 +43,10 @@ int32_t enumeration8Of(Reply& reply, uint16_t code, Access access, std::span<con
         w.u8(0x00);  // CurrentValue
         w.u8(kEnumerationForm);
         w.u16(count);
-        for (Element v : values) w.u8(static_cast<uint8_t>(v));
+        if constexpr (sizeof(Element) == 1)
+            w.bytes(values.data(), count);
+        else
+            w.lowBytes(values);
     });
 }
 }  // namespace
@@ -67,7 +68,7 @@ int32_t enumeration16(Reply& reply, uint16_t code, Access access, std::span<cons
         w.u16(0x0000);  // CurrentValue
         w.u8(kEnumerationForm);
         w.u16(count);
-        for (uint16_t v : values) w.u16(v);
+        w.u16s(values);
     });
 }
 

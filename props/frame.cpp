@@ -10,15 +10,20 @@ namespace {
 using props::Property;
 
 // Every unit's codes; a code is served by the first unit that lists it.
-constexpr std::span<const Property> (*kUnits[])() noexcept = {
-    props::fixedValueProperties,  props::captureEnumProperties, props::exposureEnumProperties,
-    props::imageTypeProperties,   props::arrayProperties,       props::modelNameProperties,
-    props::settingEnumProperties, props::scalarProperties,
+constexpr const std::span<const Property>* kUnits[] = {
+    &props::fixedValueProperties,
+    &props::captureEnumProperties,
+    &props::exposureEnumProperties,
+    &props::imageTypeProperties,
+    &props::arrayProperties,
+    &props::modelNameProperties,
+    &props::settingEnumProperties,
+    &props::scalarProperties,
 };
 
 const Property* findProperty(uint16_t code) noexcept {
-    for (auto unit : kUnits)
-        for (const Property& property : unit())
+    for (const std::span<const Property>* unit : kUnits)
+        for (const Property& property : *unit)
             if (property.code == code) return &property;
     return nullptr;
 }

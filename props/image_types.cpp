@@ -110,7 +110,7 @@ constexpr ImageTypeRow kImageTypeRows[] = {
 // One enumeration value: an AUINT32 of six elements, the first six given.
 void writeArray(DatasetWriter& w, const uint32_t (&elements)[kElements]) noexcept {
     w.u32(kElements);
-    for (uint32_t element : elements) w.u32(element);
+    w.u32s(elements);
 }
 
 // An AUINT32 of six zeros: the default and current value, and the bare value.
@@ -152,6 +152,6 @@ constexpr Property kImageTypeProperties[] = {
 
 }  // namespace
 
-std::span<const Property> imageTypeProperties() noexcept { return kImageTypeProperties; }
+constinit const std::span<const Property> imageTypeProperties = kImageTypeProperties;
 
 }  // namespace camdb::props

@@ -54,6 +54,6 @@ constexpr Property kModelNameProperties[] = {
 
 }  // namespace
 
-std::span<const Property> modelNameProperties() noexcept { return kModelNameProperties; }
+constinit const std::span<const Property> modelNameProperties = kModelNameProperties;
 
 }  // namespace camdb::props

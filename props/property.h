@@ -25,13 +25,22 @@ struct Query {
     bool sizeQuery;
 };
 
+// Zeroes a block through the C library's memset. Expanded inline for a larger
+// block of known size, memset becomes a string instruction that costs several
+// times the library call; small blocks stay inline, where stores are cheapest.
+inline constexpr uint32_t kInlineClearBytes = 64;
+void clearBlock(uint8_t* block, uint32_t size) noexcept;
+
 // Little-endian writer over a block of exactly `size` bytes. The block is zeroed
 // first, so every byte of the reported size is written; writes that would pass the
 // end are dropped, never performed.
 class DatasetWriter {
 public:
     DatasetWriter(void* block, uint32_t size) noexcept : out_(static_cast<uint8_t*>(block)), size_(size) {
-        std::memset(out_, 0, size_);
+        if (size_ <= kInlineClearBytes)
+            std::memset(out_, 0, size_);
+        else
+            clearBlock(out_, size_);
     }
     void u8(uint8_t v) noexcept { put(&v, 1); }
     void u16(uint16_t v) noexcept {
@@ -41,6 +50,25 @@ public:
     void u32(uint32_t v) noexcept {
         const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         put(b, 4);
+    }
+    // Runs of values, each checked against the end once: 32-bit and 16-bit values,
+    // and the low bytes of 16-bit values. The stores go through a local cursor:
+    // through the block pointer itself, each byte store could alias the writer and
+    // force a reload of its fields.
+    void u32s(std::span<const uint32_t> values) noexcept {
+        run(values, 4, [this](uint32_t v) { u32(v); }, [](uint8_t* at, uint32_t v) {
+            const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+            std::memcpy(at, b, 4);
+        });
+    }
+    void u16s(std::span<const uint16_t> values) noexcept {
+        run(values, 2, [this](uint16_t v) { u16(v); }, [](uint8_t* at, uint16_t v) {
+            const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+            std::memcpy(at, b, 2);
+        });
+    }
+    void lowBytes(std::span<const uint16_t> values) noexcept {
+        run(values, 1, [this](uint16_t v) { u8(uint8_t(v)); }, [](uint8_t* at, uint16_t v) { *at = uint8_t(v); });
     }
     void bytes(const void* data, uint32_t n) noexcept { put(data, n); }
     void zeros(uint32_t n) noexcept { pos_ = n <= size_ - pos_ ? pos_ + n : size_; }
@@ -53,6 +81,20 @@ public:
     uint32_t position() const noexcept { return pos_; }
 
 private:
+    // A run that does not fit is written value by value, as far as it fits.
+    template <class T, class Single, class Store>
+    void run(std::span<const T> values, uint32_t width, Single single, Store store) noexcept {
+        if (values.size() > (size_ - pos_) / width) {
+            for (T v : values) single(v);
+            return;
+        }
+        uint8_t* at = out_ + pos_;
+        for (T v : values) {
+            store(at, v);
+            at += width;
+        }
+        pos_ += static_cast<uint32_t>(width * values.size());
+    }
     void put(const void* data, uint32_t n) noexcept {
         if (n > size_ - pos_) {
             pos_ = size_;
@@ -101,7 +143,12 @@ inline constexpr std::string_view kW8Group[] = {"Fennic W8", "Nuvo Orla 80", "Ve
 inline constexpr std::string_view kW9Group[] = {"Fennic W9", "Nuvo Orla 90", "Vela Nuvo 90", "RK W9",
                                                 "Orla 90",   "Vela 90",      "Vela 90, RK W9, Orla 90"};
 
-bool inGroup(std::span<const std::string_view> group, std::string_view name) noexcept;
+// Inline, so that a row scan compares a group's names without a call per row.
+inline bool inGroup(std::span<const std::string_view> group, std::string_view name) noexcept {
+    for (std::string_view member : group)
+        if (member == name) return true;
+    return false;
+}
 
 // A row key: one name, or every name of a name group (in the group's order).
 struct Key {
@@ -135,14 +182,15 @@ int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const
 int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values) noexcept;
 int32_t enumeration16(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values) noexcept;
 
-// The property units, each a list of the codes it serves.
-std::span<const Property> fixedValueProperties() noexcept;   // 0x0001, 0x5A01, 0x5A02
-std::span<const Property> captureEnumProperties() noexcept;  // 0xD00A .. 0xD013
-std::span<const Property> exposureEnumProperties() noexcept; // 0xD01C .. 0xD01F
-std::span<const Property> imageTypeProperties() noexcept;    // 0xD02C
-std::span<const Property> arrayProperties() noexcept;        // 0xD02D, 0xD048
-std::span<const Property> modelNameProperties() noexcept;    // 0xD032
-std::span<const Property> settingEnumProperties() noexcept;  // 0xD040, 0xD041
-std::span<const Property> scalarProperties() noexcept;       // 0xD046, 0xD047, 0xD049
+// The property units, each a list of the codes it serves. Constant objects rather
+// than accessor functions, so that the dispatch reads them without a call.
+extern const std::span<const Property> fixedValueProperties;   // 0x0001, 0x5A01, 0x5A02
+extern const std::span<const Property> captureEnumProperties;  // 0xD00A .. 0xD013
+extern const std::span<const Property> exposureEnumProperties; // 0xD01C .. 0xD01F
+extern const std::span<const Property> imageTypeProperties;    // 0xD02C
+extern const std::span<const Property> arrayProperties;        // 0xD02D, 0xD048
+extern const std::span<const Property> modelNameProperties;    // 0xD032
+extern const std::span<const Property> settingEnumProperties;  // 0xD040, 0xD041
+extern const std::span<const Property> scalarProperties;       // 0xD046, 0xD047, 0xD049
 
 }  // namespace camdb::props

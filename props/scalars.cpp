@@ -211,6 +211,6 @@ constexpr Property kScalarProperties[] = {
 
 }  // namespace
 
-std::span<const Property> scalarProperties() noexcept { return kScalarProperties; }
+constinit const std::span<const Property> scalarProperties = kScalarProperties;
 
 }  // namespace camdb::props

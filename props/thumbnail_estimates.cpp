@@ -157,7 +157,7 @@ constexpr EstimateRow kEstimateRows[] = {
 // An AUINT32: the element count, then the elements.
 void writeArray(DatasetWriter& w, std::span<const uint32_t> values) noexcept {
     w.u32(static_cast<uint32_t>(values.size()));
-    for (uint32_t v : values) w.u32(v);
+    w.u32s(values);
 }
 
 constexpr uint32_t arrayBytes(std::size_t n) noexcept { return 4 + 4 * static_cast<uint32_t>(n); }
@@ -204,6 +204,6 @@ constexpr Property kArrayProperties[] = {
 
 }  // namespace
 
-std::span<const Property> arrayProperties() noexcept { return kArrayProperties; }
+constinit const std::span<const Property> arrayProperties = kArrayProperties;
 
 }  // namespace camdb::props
