@@ -176,13 +176,18 @@ using PropertyFloorFn = int32_t (*)(const PropertyFloor&, const char*, const int
     return copyAnswer(f.answer, byteCount, buffer);
 }
 
-// A record item: the scan of the item numbers, then the item's bytes.
+// The dispatch on the item number: a scan of the item numbers.
 constexpr uint32_t kItemNumbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 
-[[gnu::noipa]] int32_t floorItem(const Answer& answer, uint32_t item, uint32_t* byteCount, void* buffer) noexcept {
+inline bool knownItem(uint32_t item) noexcept {
     for (uint32_t number : kItemNumbers)
-        if (number == item) return copyAnswer(answer, byteCount, buffer);
-    return StatusNotAvailable;
+        if (number == item) return true;
+    return false;
+}
+
+[[gnu::noipa]] int32_t floorItem(const Answer& answer, uint32_t item, uint32_t* byteCount, void* buffer) noexcept {
+    if (!knownItem(item)) return StatusNotAvailable;
+    return copyAnswer(answer, byteCount, buffer);
 }
 
 [[gnu::noipa]] int32_t floorEnumModelId(std::span<const uint32_t> ids, uint32_t index, uint32_t* modelId) noexcept {
@@ -314,8 +319,13 @@ inline int32_t estimateEntries(HostCamera* camera, uint32_t connection, uint32_t
     return StatusOk;
 }
 
-[[gnu::noipa]] int32_t floorLiveCount(HostCamera* camera, uint32_t connection, uint32_t* byteCount,
+// Items 18 and 19 of a live record: the item scan, then the camera's requests.
+constexpr uint32_t kEstimateCountItem = 18;
+constexpr uint32_t kEstimatesItem = 19;
+
+[[gnu::noipa]] int32_t floorLiveCount(HostCamera* camera, uint32_t connection, uint32_t item, uint32_t* byteCount,
                                       void* buffer) noexcept {
+    if (!knownItem(item)) return StatusNotAvailable;
     *byteCount = 4;
     if (buffer == nullptr) return StatusOk;
     uint32_t n = 0;
@@ -331,8 +341,9 @@ inline int32_t estimateEntries(HostCamera* camera, uint32_t connection, uint32_t
     return status;
 }
 
-[[gnu::noipa]] int32_t floorLiveEstimates(HostCamera* camera, uint32_t connection, uint32_t* byteCount,
-                                          void* buffer) noexcept {
+[[gnu::noipa]] int32_t floorLiveEstimates(HostCamera* camera, uint32_t connection, uint32_t item,
+                                          uint32_t* byteCount, void* buffer) noexcept {
+    if (!knownItem(item)) return StatusNotAvailable;
     uint32_t n = 0;
     int32_t status = estimateEntries(camera, connection, n);
     if (status != StatusOk) return status;
@@ -626,10 +637,10 @@ void Suite::addLiveCases() {
     keepRecord(record);
     uint8_t* out = output_.get();
     uint32_t* count = reinterpret_cast<uint32_t*>(out + kOutputBytes - 4);
-    for (uint32_t item : {18u, 19u}) {
-        const auto floorFn = item == 18 ? floorLiveCount : floorLiveEstimates;
+    for (uint32_t item : {kEstimateCountItem, kEstimatesItem}) {
+        const auto floorFn = item == kEstimateCountItem ? floorLiveCount : floorLiveEstimates;
         const Answer library = answerOf([&](uint32_t* n, void* b) { return RKGetCamData(record, item, n, b); });
-        const Answer floor = answerOf([&](uint32_t* n, void* b) { return floorFn(camera, connection, n, b); });
+        const Answer floor = answerOf([&](uint32_t* n, void* b) { return floorFn(camera, connection, item, n, b); });
         if (!sameAnswer(library, floor)) fail("live item " + std::to_string(item) + ": the floor disagrees");
         for (bool sizeQuery : {true, false}) {
             void* buffer = sizeQuery ? nullptr : out;
@@ -638,7 +649,7 @@ void Suite::addLiveCases() {
                                       (sizeQuery ? "size query" : "full call");
             add("RKGetCamData", label, Budget::Live,
                 [record, item, count, buffer] { return RKGetCamData(record, item, count, buffer); },
-                [camera, floorFn, count, buffer] { return floorFn(camera, connection, count, buffer); });
+                [camera, floorFn, item, count, buffer] { return floorFn(camera, connection, item, count, buffer); });
         }
     }
 }
