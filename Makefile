@@ -119,8 +119,10 @@ coverage: deps
 	python3 scripts/coverage_report.py build/coverage/library.info $(CURDIR)
 
 # --- Benchmarks (BENCHMARKS.md): every exported function against its floor ---
-# The median of BENCH_REPETITIONS runs per case, in the optimised build; the Markdown
-# table is written to BENCH_TABLE. BENCH_CPU=N pins the run to one CPU.
+# The median of BENCH_REPETITIONS runs per case, in the optimised build, the runs of
+# all cases interleaved at random so that a busy machine slows a function and its
+# floor alike; the Markdown table is written to BENCH_TABLE. BENCH_CPU=N pins the
+# run to one CPU.
 BENCH_REPETITIONS ?= 9
 BENCH_MIN_TIME ?= 0.05
 BENCH_TABLE ?= build/native-release/bench/benchmarks.md
@@ -131,4 +133,5 @@ BENCH_CPU ?=
 bench: native-release
 	$(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) build/native-release/bench/camdb_bench \
 	  --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true \
-	  --benchmark_min_time=$(BENCH_MIN_TIME) --markdown=$(BENCH_TABLE) </dev/null
+	  --benchmark_enable_random_interleaving=true --benchmark_min_time=$(BENCH_MIN_TIME) \
+	  --markdown=$(BENCH_TABLE) </dev/null
