@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "camdb/camdb.h"
 #include "fuzz/fuzz_support.h"
@@ -70,6 +71,15 @@ inline void checkPropertyCall(PropertyFunction function, const char* model, uint
         FUZZ_CHECK(first.data()[i] == second.data()[i]);
         FUZZ_CHECK(!(first.data()[i] == 0xAA && second.data()[i] == 0x55));
     }
+    // A caller that knows the size skips the query and passes a larger buffer:
+    // the same bytes, and nothing past them.
+    ExactBuffer roomy(size + 256, unaligned);
+    roomy.fill(0x3C);
+    uint32_t roomyCount = kUntouched;
+    FUZZ_CHECK(call(&roomyCount, roomy.data()) == StatusOk);
+    FUZZ_CHECK(roomyCount == size);
+    FUZZ_CHECK(std::memcmp(roomy.data(), first.data(), size) == 0);
+    for (uint32_t i = size; i < size + 256; ++i) FUZZ_CHECK(roomy.data()[i] == 0x3C);
     if (describe) {
         FUZZ_CHECK(size >= 5);
         FUZZ_CHECK(le16(first.data()) == property);
