@@ -248,6 +248,12 @@ inline constexpr std::size_t kEstimateFormat = 1;
 inline constexpr std::size_t kEstimateSize = 2;
 inline constexpr std::size_t kEstimateBytes = 3;
 
+// Item 19 of a live record is asked of the camera afresh for the fill, and the
+// camera may then list more entries than on the size query. Its list length is a
+// 16-bit reply (an 8-byte header, 6 bytes an entry), which bounds the answer; the
+// fill gets room for the longest, so a changed list cannot overrun the buffer.
+inline constexpr std::size_t kMaxSizeEstimatesBytes = kSizeEstimateEntry * ((0xFFFF - 8) / 6);
+
 inline constexpr std::size_t kThumbnailAreaBytes = 16;  // Left, Right, Top, Bottom
 inline constexpr std::size_t kThumbnailSizeBytes = 8;   // width, height
 }  // namespace items
@@ -398,15 +404,21 @@ public:
         uint32_t size = 0;
         int32_t status = RKGetCamData(handle_, number, &size, nullptr);
         if (status != StatusOk) return statusError(status, what);
-        std::vector<uint8_t> bytes(size);
+        std::size_t capacity = size;
+        if (number == items::kSizeEstimates) {
+            if (size > items::kMaxSizeEstimatesBytes)
+                return badAnswer(detail::concat(what, ": ", std::to_string(size), " bytes is more than any camera lists"));
+            capacity = items::kMaxSizeEstimatesBytes;
+        }
+        // A zero-size item still gets a real buffer: null would be a size query.
+        std::vector<uint8_t> bytes(capacity == 0 ? 1 : capacity);
         uint32_t written = size;
-        // A zero-size item still gets a real buffer pointer: null would be a size query.
-        uint8_t spare = 0;
-        status = RKGetCamData(handle_, number, &written, size == 0 ? &spare : bytes.data());
+        status = RKGetCamData(handle_, number, &written, bytes.data());
         if (status != StatusOk) return statusError(status, what);
         if (written != size)
             return badAnswer(detail::concat(what, ": size ", std::to_string(size), " on the size query but ",
                                             std::to_string(written), " when filled"));
+        bytes.resize(size);
         return bytes;
     }
 

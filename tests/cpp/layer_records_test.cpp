@@ -215,6 +215,55 @@ TEST(LayerRecord, CameraFailuresComeBackAsHostStatus) {
     EXPECT_EQ(estimates.error().kind, camdb::ErrorKind::Status);
 }
 
+// A scripted camera whose size-estimate list grows after the first time its length
+// is asked: the fill of item 19 then reports more entries than the size query did.
+class GrowingListCamera final : public HostCamera {
+public:
+    camdb_test::FakeCamera inner;
+    std::vector<camdb_test::FakeEstimate> grown;
+
+    int32_t GetCameraDescriptor(uint32_t c, void* d) override { return inner.GetCameraDescriptor(c, d); }
+    int32_t QueryCamera(uint32_t c, uint32_t r, void* a) override { return inner.QueryCamera(c, r, a); }
+    int32_t GetCapabilityCount(uint32_t c, uint32_t* n) override { return inner.GetCapabilityCount(c, n); }
+    int32_t SendRequest(uint32_t c, uint32_t code, uint32_t pb, const void* p, uint32_t rb, void* r) override {
+        const int32_t status = inner.SendRequest(c, code, pb, p, rb, r);
+        if (code == camdb::kRequestEstimateListLength) inner.estimates = grown;
+        return status;
+    }
+#define CAMDB_TEST_UNUSED(n) \
+    int32_t Reserved##n() override { return 0x2005; }
+    CAMDB_TEST_UNUSED(01) CAMDB_TEST_UNUSED(02) CAMDB_TEST_UNUSED(03) CAMDB_TEST_UNUSED(04) CAMDB_TEST_UNUSED(05)
+    CAMDB_TEST_UNUSED(06) CAMDB_TEST_UNUSED(07) CAMDB_TEST_UNUSED(08) CAMDB_TEST_UNUSED(09) CAMDB_TEST_UNUSED(10)
+    CAMDB_TEST_UNUSED(11) CAMDB_TEST_UNUSED(12) CAMDB_TEST_UNUSED(13) CAMDB_TEST_UNUSED(14) CAMDB_TEST_UNUSED(15)
+    CAMDB_TEST_UNUSED(16) CAMDB_TEST_UNUSED(17) CAMDB_TEST_UNUSED(18) CAMDB_TEST_UNUSED(20) CAMDB_TEST_UNUSED(21)
+    CAMDB_TEST_UNUSED(22) CAMDB_TEST_UNUSED(24) CAMDB_TEST_UNUSED(25) CAMDB_TEST_UNUSED(26) CAMDB_TEST_UNUSED(27)
+    CAMDB_TEST_UNUSED(28) CAMDB_TEST_UNUSED(29) CAMDB_TEST_UNUSED(30) CAMDB_TEST_UNUSED(31) CAMDB_TEST_UNUSED(32)
+    CAMDB_TEST_UNUSED(33) CAMDB_TEST_UNUSED(34) CAMDB_TEST_UNUSED(35) CAMDB_TEST_UNUSED(36) CAMDB_TEST_UNUSED(37)
+    CAMDB_TEST_UNUSED(38) CAMDB_TEST_UNUSED(39) CAMDB_TEST_UNUSED(40) CAMDB_TEST_UNUSED(41) CAMDB_TEST_UNUSED(42)
+    CAMDB_TEST_UNUSED(43) CAMDB_TEST_UNUSED(44) CAMDB_TEST_UNUSED(45) CAMDB_TEST_UNUSED(46)
+#undef CAMDB_TEST_UNUSED
+};
+
+TEST(LayerRecord, ListThatGrowsBetweenSizeQueryAndFillIsRefusedNotOverrun) {
+    GrowingListCamera camera;
+    camera.inner.setDescriptorName("Test Cam Z");
+    camera.inner.deviceInfo.modelName = "Test Cam Z";
+    camera.inner.estimates = {{1, 0, 5, 1}, {1, 2, 3, 2}};
+    camera.grown = {{1, 0, 5, 1}, {1, 2, 3, 2}, {1, 2, 2, 3}, {1, 1, 5, 4}, {1, 1, 3, 5}};
+    camdb::Result<Record> r = Record::fromCamera(camera, 1);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    // The size query sees two entries (14 bytes); the fill asks again and gets five,
+    // which the library writes in full: room for them, then refused.
+    camdb::Result<std::vector<SizeEstimate>> estimates = r->sizeEstimates();
+    ASSERT_FALSE(estimates.ok());
+    EXPECT_EQ(estimates.error().kind, camdb::ErrorKind::BadAnswer);
+    EXPECT_THAT(estimates.error().message, HasSubstr("size 14 on the size query but 35 when filled"));
+    // Asked again, the list no longer changes.
+    camdb::Result<std::vector<SizeEstimate>> again = r->sizeEstimates();
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    EXPECT_EQ(again->size(), 5u);
+}
+
 TEST(LayerRecord, MoveOnlyAndReleasedOnce) {
     Record a = recordById(0x70333031);
     CamData* const handle = a.handle();
