@@ -417,7 +417,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string name;
     if (failAt == 0 && camera.descriptorName(name)) {
         CamData* copy = nullptr;
-        const FaultWatch quiet;
         const bool known = RKCamDataResetByModelName(name.c_str(), &copy) == StatusOk;
         if (known) RKCamDataRelease(copy);
         FUZZ_CHECK(known == !live);
