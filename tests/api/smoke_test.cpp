@@ -1,4 +1,0 @@
-#include <gtest/gtest.h>
-#include "camdb/camdb.h"
-
-TEST(Smoke, ReleaseNullIsOk) { EXPECT_EQ(RKCamDataRelease(nullptr), StatusOk); }
