@@ -108,9 +108,17 @@ constexpr ImageTypeRow kImageTypeRows[] = {
 };
 
 // One enumeration value: an AUINT32 of six elements, the first six given.
-void writeArray(DatasetWriter& w, const uint32_t (&elements)[kElements]) noexcept {
+// The six are passed as values, not as an array: an array built on the stack just
+// before being copied stalls the copy on every value.
+void writeArray(DatasetWriter& w, uint32_t e0, uint32_t e1, uint32_t e2, uint32_t e3, uint32_t e4,
+                uint32_t e5) noexcept {
     w.u32(kElements);
-    w.u32s(elements);
+    w.u32(e0);
+    w.u32(e1);
+    w.u32(e2);
+    w.u32(e3);
+    w.u32(e4);
+    w.u32(e5);
 }
 
 // An AUINT32 of six zeros: the default and current value, and the bare value.
@@ -132,11 +140,11 @@ int32_t describeImageTypes(const Query& query, Reply& reply) noexcept {
         writeZeroArray(w);  // CurrentValue
         w.u8(kEnumerationForm);
         w.u16(static_cast<uint16_t>(values));
-        for (const ImageType& t : list) writeArray(w, {t.height, t.width, t.code, 0, 0, 0});
+        for (const ImageType& t : list) writeArray(w, t.height, t.width, t.code, 0, 0, 0);
         for (uint32_t i = 0; i < pairs; ++i) {
             const ImageType& last = list.back();
             const ImageType& t = list[i];
-            writeArray(w, {last.height, last.width, last.code, t.height, t.width, t.code});
+            writeArray(w, last.height, last.width, last.code, t.height, t.width, t.code);
         }
     });
 }
