@@ -93,6 +93,7 @@ private:
             for (T v : values) single(v);
             return;
         }
+        if (values.empty()) return;  // an empty span may have no data to copy from
         uint8_t* at = out_ + pos_;
         if constexpr (Width == sizeof(T) && std::endian::native == std::endian::little) {
             std::memcpy(at, values.data(), Width * values.size());
