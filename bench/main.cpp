@@ -1,9 +1,11 @@
 // Every exported function on representative inputs, each beside its floor: a
-// plain baseline that does the least work the same answer needs. For a lookup
-// that is the linear scan of the same rows with the same comparison (a
-// string_view compare per row) and a memcpy of the answer bytes from a buffer
-// prepared beforehand; for making a record, the same allocations, each filled by
-// a memcpy of its size. The heap allocations of each call are counted as it runs.
+// plain baseline that does the least work the same answer needs, where every
+// lookup is a linear scan. For a property or an item that is the scan of the code
+// or item list, the scan of the same rows with the same comparison (a string_view
+// compare per row) and a memcpy of the answer bytes from a buffer prepared
+// beforehand; for making a record, the same scan and the same allocations, each
+// filled by a memcpy of its size. The heap allocations of each call are counted
+// as it runs.
 //
 // Floors are separate non-inlinable functions, so that they, like the library,
 // cost one call each. Before anything is timed, every floor is checked to give
