@@ -2,7 +2,7 @@
 #include <fmt/format.h>
 
 #include "arguments.h"
-#include "inspector.h"
+#include "commands.h"
 #include "known.h"
 #include "render.h"
 

@@ -2,7 +2,7 @@
 // only, in a stable order, so that the dumps of two library versions can be diffed.
 #include <fmt/format.h>
 
-#include "inspector.h"
+#include "commands.h"
 #include "known.h"
 #include "render.h"
 

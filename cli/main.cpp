@@ -11,7 +11,7 @@
 #endif
 
 #include "arguments.h"
-#include "inspector.h"
+#include "commands.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // camdb props, camdb prop, camdb matrix.
 #include <fmt/format.h>
 
-#include "inspector.h"
+#include "commands.h"
 #include "known.h"
 #include "render.h"
 

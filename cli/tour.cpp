@@ -4,7 +4,7 @@
 // describes some properties of a catalogue model and releases the record.
 #include <fmt/format.h>
 
-#include "inspector.h"
+#include "commands.h"
 #include "render.h"
 #include "simulated_camera.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run_inspector.h"
+#include "run_camdb.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "camdb/camdb.h"
-#include "run_inspector.h"
+#include "run_camdb.h"
 
 namespace {
 

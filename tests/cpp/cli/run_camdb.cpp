@@ -1,4 +1,4 @@
-#include "run_inspector.h"
+#include "run_camdb.h"
 
 #include <cstdio>
 #include <fstream>
