@@ -6,11 +6,6 @@
 namespace camdb::props {
 namespace {
 
-struct ValueRow {
-    Key key;
-    uint32_t value;
-};
-
 // 0x0001: 60 rows (no "Kiva73i").
 constexpr ValueRow k0001Rows[] = {
     {"Fennic K1",               0},
@@ -169,25 +164,11 @@ constexpr ValueRow k5A02Rows[] = {
     {"Kivax4i",                 0},
 };
 
-template <const auto& Rows>
-int32_t describe(const Query& query, Reply& reply) noexcept {
-    const ValueRow* row = findRow(std::span<const ValueRow>(Rows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return fixedValue32(reply, query.code, row->value);
-}
-
-template <const auto& Rows>
-int32_t value(const Query& query, Reply& reply) noexcept {
-    const ValueRow* row = findRow(std::span<const ValueRow>(Rows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return bareValue32(reply, row->value);
-}
-
 // The codes of this unit.
 constexpr Property kProperties[] = {
-    {0x0001, describe<k0001Rows>, value<k0001Rows>},
-    {0x5A01, describe<k5A01Rows>, value<k5A01Rows>},
-    {0x5A02, describe<k5A02Rows>, value<k5A02Rows>},
+    {0x0001, describeFixedValue<k0001Rows>, bareFixedValue<k0001Rows>},
+    {0x5A01, describeFixedValue<k5A01Rows>, bareFixedValue<k5A01Rows>},
+    {0x5A02, describeFixedValue<k5A02Rows>, bareFixedValue<k5A02Rows>},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "camdb/camdb.h"
 
@@ -199,6 +200,40 @@ int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const
                      uint32_t trailingZeros = 0) noexcept;
 int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values) noexcept;
 int32_t enumeration16(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values) noexcept;
+
+// Generic row formats: a value row holds a 32-bit value, a short value row a 16-bit one.
+struct ValueRow {
+    Key key;
+    uint32_t value;
+};
+struct ShortValueRow {
+    Key key;
+    uint16_t value;
+};
+
+// Handlers for a table of value rows or short value rows: the read-only
+// fixed-value description, and the bare value.
+template <const auto& Rows>
+int32_t describeFixedValue(const Query& query, Reply& reply) noexcept {
+    using Row = std::remove_cvref_t<decltype(Rows[0])>;
+    const Row* row = findRow(std::span<const Row>(Rows), query.model);
+    if (row == nullptr) return StatusNotAvailable;
+    if constexpr (sizeof(row->value) == 4)
+        return fixedValue32(reply, query.code, row->value);
+    else
+        return fixedValue16(reply, query.code, row->value);
+}
+
+template <const auto& Rows>
+int32_t bareFixedValue(const Query& query, Reply& reply) noexcept {
+    using Row = std::remove_cvref_t<decltype(Rows[0])>;
+    const Row* row = findRow(std::span<const Row>(Rows), query.model);
+    if (row == nullptr) return StatusNotAvailable;
+    if constexpr (sizeof(row->value) == 4)
+        return bareValue32(reply, row->value);
+    else
+        return bareValue16(reply, row->value);
+}
 
 // The property units, each a list of the codes it serves. Constant objects rather
 // than accessor functions, so that the dispatch reads them without a call.

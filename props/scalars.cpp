@@ -9,16 +9,6 @@ constexpr uint16_t kScalarD046Code = 0xD046;
 constexpr uint16_t kScalarD047Code = 0xD047;
 constexpr uint16_t kModelIdCode = 0xD049;
 
-struct ShortValueRow {
-    Key key;
-    uint16_t value;
-};
-
-struct ValueRow {
-    Key key;
-    uint32_t value;
-};
-
 // 0xD046 table: row key and value, in the shared row-key order; "Fennic W7" and
 // "Vela Nuvo 70" have no row.
 constexpr ShortValueRow kRowsD046[] = {
@@ -178,35 +168,10 @@ constexpr ValueRow kModelIdRows[] = {
     {"Kivax4i",                0x7033305B},
 };
 
-int32_t describeShort(std::span<const ShortValueRow> rows, const Query& query, Reply& reply) noexcept {
-    const ShortValueRow* row = findRow(rows, query.model);
-    return row != nullptr ? fixedValue16(reply, query.code, row->value) : StatusNotAvailable;
-}
-
-int32_t bareShort(std::span<const ShortValueRow> rows, const Query& query, Reply& reply) noexcept {
-    const ShortValueRow* row = findRow(rows, query.model);
-    return row != nullptr ? bareValue16(reply, row->value) : StatusNotAvailable;
-}
-
-int32_t describeD046(const Query& query, Reply& reply) noexcept { return describeShort(kRowsD046, query, reply); }
-int32_t valueD046(const Query& query, Reply& reply) noexcept { return bareShort(kRowsD046, query, reply); }
-int32_t describeD047(const Query& query, Reply& reply) noexcept { return describeShort(kRowsD047, query, reply); }
-int32_t valueD047(const Query& query, Reply& reply) noexcept { return bareShort(kRowsD047, query, reply); }
-
-int32_t describeModelId(const Query& query, Reply& reply) noexcept {
-    const ValueRow* row = findRow<ValueRow>(kModelIdRows, query.model);
-    return row != nullptr ? fixedValue32(reply, kModelIdCode, row->value) : StatusNotAvailable;
-}
-
-int32_t modelIdValue(const Query& query, Reply& reply) noexcept {
-    const ValueRow* row = findRow<ValueRow>(kModelIdRows, query.model);
-    return row != nullptr ? bareValue32(reply, row->value) : StatusNotAvailable;
-}
-
 constexpr Property kScalarProperties[] = {
-    {kScalarD046Code, describeD046, valueD046},
-    {kScalarD047Code, describeD047, valueD047},
-    {kModelIdCode, describeModelId, modelIdValue},
+    {kScalarD046Code, describeFixedValue<kRowsD046>, bareFixedValue<kRowsD046>},
+    {kScalarD047Code, describeFixedValue<kRowsD047>, bareFixedValue<kRowsD047>},
+    {kModelIdCode, describeFixedValue<kModelIdRows>, bareFixedValue<kModelIdRows>},
 };
 
 }  // namespace
