@@ -17,7 +17,13 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/camdb DESTINATION ${CMAKE_INSTAL
   COMPONENT Development
   FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp")
 if(CAMDB_WINDOWS)
-  # Hosts built with other toolchains make their own import library from it.
+  # camdb.lib for MSVC-ABI hosts beside MinGW's libcamdb.dll.a; the debug file
+  # beside the DLL, where debuggers follow its debug link; the .def for hosts that
+  # make their own import library.
+  install(FILES ${CAMDB_DLL_DIR}/camdb.lib DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    COMPONENT Development)
+  install(FILES ${CAMDB_DLL_DIR}/camdb.dll.debug DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT Development)
   install(FILES ${PROJECT_SOURCE_DIR}/frame/camdb.def DESTINATION ${CMAKE_INSTALL_BINDIR}
     COMPONENT Development)
 endif()
@@ -26,7 +32,8 @@ install(EXPORT camdbTargets NAMESPACE camdb:: DESTINATION ${CAMDB_PACKAGE_DIR}
   COMPONENT Development)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/camdbConfig.cmake.in
   ${PROJECT_BINARY_DIR}/camdbConfig.cmake
-  INSTALL_DESTINATION ${CAMDB_PACKAGE_DIR})
+  INSTALL_DESTINATION ${CAMDB_PACKAGE_DIR}
+  PATH_VARS CMAKE_INSTALL_LIBDIR)
 # Not architecture-independent: a 64-bit host must not pick up the 32-bit DLL.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/camdbConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)

@@ -15,6 +15,10 @@
  *
  * Threading: the functions that take no record may run on any number of threads at
  * once. A record is used by one thread at a time.
+ *
+ * Language: C89 with <stdint.h> (C99, or MSVC 2010 and later) or C++98 and later.
+ * On 32-bit Windows every function is __stdcall, exported undecorated by name and
+ * by ordinal; a host may predefine CAMDB_API, for example as __declspec(dllimport).
  */
 #ifndef CAMDB_CAMDB_H
 #define CAMDB_CAMDB_H
@@ -29,10 +33,12 @@
 
 /* The Windows exports are fixed by the module-definition file; elsewhere the nine
  * functions are the only symbols with default visibility. */
+#ifndef CAMDB_API
 #if defined(CAMDB_BUILDING_LIBRARY) && !defined(_WIN32)
 #define CAMDB_API __attribute__((visibility("default")))
 #else
 #define CAMDB_API
+#endif
 #endif
 
 #ifdef __cplusplus

@@ -11,6 +11,9 @@
 // move slots). Members use the platform's default member-function convention; on
 // 32-bit Windows that is thiscall, which MSVC- and MinGW-built classes both use.
 // The Reserved slots are never called; a host may give them any body.
+//
+// Language: C++11 and later (MSVC's default /std:c++14 included); the constants
+// below are namespace-scope constexpr, so each translation unit has its own copy.
 #ifndef CAMDB_HOST_CAMERA_H
 #define CAMDB_HOST_CAMERA_H
 
@@ -82,77 +85,77 @@ protected:
 namespace camdb {
 
 // QueryCamera requests.
-inline constexpr uint32_t kRequestVersion = 7;            // answer: u32 preset to 0, low 16 bits the version
-inline constexpr uint32_t kRequestDeviceInfo = 9;         // answer: the zeroed device-information block
+constexpr uint32_t kRequestVersion = 7;            // answer: u32 preset to 0, low 16 bits the version
+constexpr uint32_t kRequestDeviceInfo = 9;         // answer: the zeroed device-information block
 
 // SendRequest codes.
-inline constexpr uint32_t kRequestEstimateListLength = 27; // param: u32 39; reply: u16 byte length of the list
-inline constexpr uint32_t kRequestEstimateList = 28;       // param: u32 39; reply: the list
-inline constexpr uint32_t kRequestEstimate = 29;           // param: size, format, quality code; reply: u32 bytes
-inline constexpr uint32_t kEstimateListParam = 39;
-inline constexpr uint32_t kEstimateListLengthBytes = 2;  // reply of kRequestEstimateListLength
-inline constexpr uint32_t kEstimateBytes = 4;            // reply of kRequestEstimate
+constexpr uint32_t kRequestEstimateListLength = 27; // param: u32 39; reply: u16 byte length of the list
+constexpr uint32_t kRequestEstimateList = 28;       // param: u32 39; reply: the list
+constexpr uint32_t kRequestEstimate = 29;           // param: size, format, quality code; reply: u32 bytes
+constexpr uint32_t kEstimateListParam = 39;
+constexpr uint32_t kEstimateListLengthBytes = 2;  // reply of kRequestEstimateListLength
+constexpr uint32_t kEstimateBytes = 4;            // reply of kRequestEstimate
 
 // Reply of kRequestEstimateList: a header, then one entry per setting.
 namespace estimate_list {
-inline constexpr uint32_t kHeaderSize = 8;          // not read
-inline constexpr uint32_t kEntrySize = 6;
-inline constexpr uint32_t kFormat = 0;              // u8 each; bytes 3..5 of an entry are not read
-inline constexpr uint32_t kSize = 1;
-inline constexpr uint32_t kQuality = 2;
+constexpr uint32_t kHeaderSize = 8;          // not read
+constexpr uint32_t kEntrySize = 6;
+constexpr uint32_t kFormat = 0;              // u8 each; bytes 3..5 of an entry are not read
+constexpr uint32_t kSize = 1;
+constexpr uint32_t kQuality = 2;
 }
 
 // Parameter of kRequestEstimate: the setting, in this order.
 namespace estimate_request {
-inline constexpr uint32_t kSize = 0;                // u8 each
-inline constexpr uint32_t kFormat = 1;
-inline constexpr uint32_t kQuality = 2;
-inline constexpr uint32_t kBytes = 3;
+constexpr uint32_t kSize = 0;                // u8 each
+constexpr uint32_t kFormat = 1;
+constexpr uint32_t kQuality = 2;
+constexpr uint32_t kBytes = 3;
 }
 
 // From this version on, GetCapabilityCount gives the number of capability entries.
-inline constexpr uint16_t kVersionWithCapabilityCount = 0x0600;
-inline constexpr uint32_t kDefaultCapabilityCount = 44;
+constexpr uint16_t kVersionWithCapabilityCount = 0x0600;
+constexpr uint32_t kDefaultCapabilityCount = 44;
 
 // Descriptor block filled by GetCameraDescriptor.
 namespace descriptor {
-inline constexpr uint32_t kSize = 68;
-inline constexpr uint32_t kModelName = 4;  // zero-terminated, up to the end of the block
-inline constexpr uint32_t kModelNameSize = kSize - kModelName;
+constexpr uint32_t kSize = 68;
+constexpr uint32_t kModelName = 4;  // zero-terminated, up to the end of the block
+constexpr uint32_t kModelNameSize = kSize - kModelName;
 }
 
 // Device-information block filled by QueryCamera(kRequestDeviceInfo). All numbers
 // little-endian and unaligned. Size 656 + 4 * N, N the capability count.
 namespace device_info {
-inline constexpr uint32_t kModelId = 2;             // u32
-inline constexpr uint32_t kModelName = 6;           // 32 bytes, zero-terminated
-inline constexpr uint32_t kModelNameSize = 32;
-inline constexpr uint32_t kFormatCount = 38;        // u32, at most kMaxFormats
-inline constexpr uint32_t kFormats = 42;            // kMaxFormats entries of 32 bytes
-inline constexpr uint32_t kMaxFormats = 16;
-inline constexpr uint32_t kThumbnailBottom = 554;   // u32 each
-inline constexpr uint32_t kThumbnailLeft = 558;
-inline constexpr uint32_t kThumbnailRight = 562;
-inline constexpr uint32_t kThumbnailTop = 566;
-inline constexpr uint32_t kCapabilityCount = 652;   // u16, at most N
-inline constexpr uint32_t kCapabilities = 654;      // u32 each: bit 31 present, bits 30..0 value
-inline constexpr uint32_t kFixedSize = 656;
+constexpr uint32_t kModelId = 2;             // u32
+constexpr uint32_t kModelName = 6;           // 32 bytes, zero-terminated
+constexpr uint32_t kModelNameSize = 32;
+constexpr uint32_t kFormatCount = 38;        // u32, at most kMaxFormats
+constexpr uint32_t kFormats = 42;            // kMaxFormats entries of 32 bytes
+constexpr uint32_t kMaxFormats = 16;
+constexpr uint32_t kThumbnailBottom = 554;   // u32 each
+constexpr uint32_t kThumbnailLeft = 558;
+constexpr uint32_t kThumbnailRight = 562;
+constexpr uint32_t kThumbnailTop = 566;
+constexpr uint32_t kCapabilityCount = 652;   // u16, at most N
+constexpr uint32_t kCapabilities = 654;      // u32 each: bit 31 present, bits 30..0 value
+constexpr uint32_t kFixedSize = 656;
 // The entry count is 16 bits wide, so no camera holds more entries than this.
-inline constexpr uint32_t kMaxCapabilityCount = 0xFFFF;
+constexpr uint32_t kMaxCapabilityCount = 0xFFFF;
 constexpr uint32_t blockSize(uint32_t capabilityCount) { return kFixedSize + 4 * capabilityCount; }
 }
 
 // Image-format entry inside the device-information block.
 namespace image_format {
-inline constexpr uint32_t kFormatSize = 32;
-inline constexpr uint32_t kText = 0;                // 20 bytes, zero-terminated; the name is the part before ':'
-inline constexpr uint32_t kTextSize = 20;
-inline constexpr uint32_t kHeight = 20;             // u32
-inline constexpr uint32_t kWidth = 24;              // u32
+constexpr uint32_t kFormatSize = 32;
+constexpr uint32_t kText = 0;                // 20 bytes, zero-terminated; the name is the part before ':'
+constexpr uint32_t kTextSize = 20;
+constexpr uint32_t kHeight = 20;             // u32
+constexpr uint32_t kWidth = 24;              // u32
 }
 
 // Capability entry word.
-inline constexpr uint32_t kCapabilityPresent = 0x80000000u;
+constexpr uint32_t kCapabilityPresent = 0x80000000u;
 
 }  // namespace camdb
 

@@ -1,6 +1,8 @@
 # Reads camdb.dll with the toolchain's binutils: the export table (undecorated names
-# at fixed ordinals, nothing else), the imports (Windows system DLLs only) and the
-# version resource. Run as: cmake -DDLL=... -DOBJDUMP=... -P check_dll.cmake
+# at fixed ordinals, nothing else), the imports (Windows system DLLs only), the
+# version resource and image version, and the split of the debug information: the
+# DLL is stripped and links to camdb.dll.debug, which describes the library's sources.
+# Run as: cmake -DDLL=... -DOBJDUMP=... -DVERSION=6.0.0.9 -P check_dll.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${DLL}")
@@ -47,11 +49,12 @@ get_filename_component(objdump_name ${OBJDUMP} NAME)
 string(REPLACE "objdump" "windres" windres_name "${objdump_name}")
 find_program(WINDRES NAMES ${windres_name} HINTS ${bindir} REQUIRED)
 execute_process(COMMAND ${WINDRES} -i ${DLL} -O rc OUTPUT_VARIABLE rc_text RESULT_VARIABLE rc)
+string(REPLACE "." ", " version_words "${VERSION}")
 foreach(needle
     "LANGUAGE 17, 1"
-    "FILEVERSION 6, 0, 0, 9" "PRODUCTVERSION 6, 0, 0, 9"
+    "FILEVERSION ${version_words}" "PRODUCTVERSION ${version_words}"
     "BLOCK \"041104B0\"" "VALUE \"Translation\", 0x411, 1200"
-    "VALUE \"FileVersion\", \"6.0.0.9\"" "VALUE \"ProductVersion\", \"6.0.0.9\""
+    "VALUE \"FileVersion\", \"${VERSION}\"" "VALUE \"ProductVersion\", \"${VERSION}\""
     "VALUE \"ProductName\", \"camdb\"" "VALUE \"InternalName\", \"camdb\""
     "VALUE \"OriginalFilename\", \"camdb.dll\"")
   string(FIND "${rc_text}" "${needle}" at)
@@ -59,4 +62,44 @@ foreach(needle
     message(FATAL_ERROR "version resource lacks ${needle}\n${rc_text}")
   endif()
 endforeach()
-message(STATUS "camdb.dll: 9 exports at their ordinals, system imports only, version resource 6.0.0.9")
+
+# The PE image version is major.minor of the same version.
+string(REGEX MATCH "^([0-9]+)\\.([0-9]+)" image_version "${VERSION}")
+string(REGEX MATCH "MajorImageVersion\t([0-9]+)\nMinorImageVersion\t([0-9]+)" _ "${dump}")
+if(NOT "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}" STREQUAL image_version)
+  message(FATAL_ERROR "image version is ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}, not ${image_version}")
+endif()
+
+# Stripped: no symbol table and no DWARF; a debug link to camdb.dll.debug instead.
+execute_process(COMMAND ${OBJDUMP} -h -t ${DLL} OUTPUT_VARIABLE sections RESULT_VARIABLE rc)
+if(sections MATCHES " (\\.debug_[a-z_]+) ")
+  message(FATAL_ERROR "camdb.dll holds the debug section ${CMAKE_MATCH_1}")
+endif()
+if(NOT sections MATCHES "SYMBOL TABLE:\nno symbols")
+  message(FATAL_ERROR "camdb.dll holds a symbol table:\n${sections}")
+endif()
+execute_process(COMMAND ${OBJDUMP} -s -j .gnu_debuglink ${DLL} OUTPUT_VARIABLE link RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT link MATCHES "camdb\\.dll\\.debug")
+  message(FATAL_ERROR "camdb.dll has no debug link to camdb.dll.debug:\n${link}")
+endif()
+
+# The debug file describes the library's own sources, named relative to the source
+# tree: no path of the build machine.
+get_filename_component(dll_dir ${DLL} DIRECTORY)
+execute_process(COMMAND ${OBJDUMP} --dwarf=info --dwarf=rawline camdb.dll.debug WORKING_DIRECTORY ${dll_dir}
+  OUTPUT_VARIABLE dwarf ERROR_QUIET RESULT_VARIABLE rc)
+string(REGEX MATCHALL "DW_AT_name[^\n]*: ([a-z_/]+\\.cpp)\n" units "${dwarf}")
+foreach(source frame/exports.cpp frame/dllmain.cpp camdata/catalogue.cpp live/connection.cpp props/frame.cpp)
+  if(NOT units MATCHES ": ${source}\n")
+    message(FATAL_ERROR "camdb.dll.debug has no compile unit ${source}; units: ${units}")
+  endif()
+endforeach()
+foreach(path ${SOURCE_DIR} ${BINARY_DIR})
+  string(FIND "${dwarf}" "${path}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "camdb.dll.debug names the build machine's path ${path}")
+  endif()
+endforeach()
+
+message(STATUS "camdb.dll: 9 exports at their ordinals, system imports only, version resource ${VERSION}, "
+  "stripped, debug information in camdb.dll.debug")
