@@ -1,0 +1,66 @@
+# Builds camdb.dll twice from scratch, from two copies of the sources at different
+# paths into build directories of different depth, and compares the shipped files
+# byte for byte; then rebuilds one with SOURCE_DATE_EPOCH set and reads the PE
+# timestamps back. Run as: cmake -DSOURCE_DIR=... -DWORK_DIR=... -DTOOLCHAIN=...
+#   -DGENERATOR=... -DMAKE_PROGRAM=... -DOBJDUMP=... -P reproducible_build.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(shipped camdb.dll camdb.dll.debug camdb.lib libcamdb.dll.a)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "failed (${rc}): ${command}\n${out}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+# build(<source> <binary> [VAR=value...]): configures with a clean environment for
+# SOURCE_DATE_EPOCH unless given, then builds the DLL and its import libraries.
+function(build source binary)
+  run(${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${ARGN}
+    ${CMAKE_COMMAND} -S ${source} -B ${binary} -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+    -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release -DCAMDB_TESTS=OFF -DCAMDB_WERROR=ON)
+  run(${CMAKE_COMMAND} --build ${binary} --target camdb)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+# The second copy lies at another path, with a build tree inside it.
+set(copy ${WORK_DIR}/elsewhere/camdb-src)
+file(GLOB entries LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+file(MAKE_DIRECTORY ${copy})
+foreach(entry IN LISTS entries)
+  if(NOT entry MATCHES "^(build|\\.git)$")
+    file(COPY ${SOURCE_DIR}/${entry} DESTINATION ${copy})
+  endif()
+endforeach()
+
+build(${SOURCE_DIR} ${WORK_DIR}/one)
+build(${copy} ${copy}/out/build-two)
+
+foreach(file IN LISTS shipped)
+  file(SHA256 ${WORK_DIR}/one/${file} first)
+  file(SHA256 ${copy}/out/build-two/${file} second)
+  if(NOT first STREQUAL second)
+    message(FATAL_ERROR "${file} differs between two clean builds:\n  ${first}\n  ${second}")
+  endif()
+  message(STATUS "${file}: ${first}")
+endforeach()
+
+# expect_stamps(<dll> <header date> <export stamp>): the PE header and the export
+# table carry the timestamp.
+function(expect_stamps dll date stamp)
+  run(${CMAKE_COMMAND} -E env TZ=UTC ${OBJDUMP} -p ${dll})
+  foreach(needle "Time/Date\t\t${date}\n" "Time/Date stamp \t\t${stamp}\n")
+    string(FIND "${run_output}" "${needle}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${dll} lacks \"${needle}\":\n${run_output}")
+    endif()
+  endforeach()
+endfunction()
+
+# Without SOURCE_DATE_EPOCH the timestamps are 0; with it, they are its value.
+expect_stamps(${WORK_DIR}/one/camdb.dll "Thu Jan  1 00:00:00 1970" "0")
+build(${SOURCE_DIR} ${WORK_DIR}/one SOURCE_DATE_EPOCH=1700000000)
+expect_stamps(${WORK_DIR}/one/camdb.dll "Tue Nov 14 22:13:20 2023" "6553f100")
