@@ -19,7 +19,8 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # CMake would link kernel32.lib, user32.lib ... from an SDK that is not there.
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "")
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "")
-# No manifest: it would need mt and rc at every link, and the programs need none.
+# No manifest: the programs need none, and CMake's link step then runs neither mt
+# nor rc.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "/manifest:no")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "/manifest:no")
 

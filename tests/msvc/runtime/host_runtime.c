@@ -12,13 +12,13 @@ HOST_API __declspec(noreturn) void __stdcall ExitProcess(uint32_t code);
 __declspec(noreturn) void __cdecl hostEntry(void) { ExitProcess((uint32_t)hostMain()); }
 
 /* The compiler emits calls to these two for large copies and initialisers. */
-void* memset(void* target, int value, __SIZE_TYPE__ size) {
+void* memset(void* target, int value, size_t size) {
     unsigned char* p = (unsigned char*)target;
     while (size--) *p++ = (unsigned char)value;
     return target;
 }
 
-void* memcpy(void* target, const void* source, __SIZE_TYPE__ size) {
+void* memcpy(void* target, const void* source, size_t size) {
     unsigned char* p = (unsigned char*)target;
     const unsigned char* q = (const unsigned char*)source;
     while (size--) *p++ = *q++;

@@ -6,6 +6,7 @@
 #ifndef CAMDB_MSVC_HOST_RUNTIME_H
 #define CAMDB_MSVC_HOST_RUNTIME_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -39,8 +40,8 @@ int expectBytes(const void* actual, const void* expected, uint32_t size, const c
 /* Prints "<host>: N checks passed" or the number that failed; the exit code. */
 int finish(const char* host);
 
-void* memset(void* target, int value, __SIZE_TYPE__ size);
-void* memcpy(void* target, const void* source, __SIZE_TYPE__ size);
+void* memset(void* target, int value, size_t size);
+void* memcpy(void* target, const void* source, size_t size);
 uint32_t textLength(const char* text);
 uint32_t readU32(const void* bytes); /* little-endian, unaligned */
 void writeU32(void* bytes, uint32_t value);
