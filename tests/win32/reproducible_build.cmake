@@ -7,14 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 
 set(shipped camdb.dll camdb.dll.debug camdb.lib libcamdb.dll.a)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "failed (${rc}): ${command}\n${out}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
 # build(<source> <binary> [VAR=value...]): configures with a clean environment for
 # SOURCE_DATE_EPOCH unless given, then builds the DLL and its import libraries.
