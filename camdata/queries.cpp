@@ -3,16 +3,14 @@
 
 #include <cstring>
 
+#include "base/dataset_writer.h"
+#include "base/reply.h"
 #include "camdata/record.h"
 #include "live/connection.h"
-#include "props/property.h"
 
 namespace camdb {
 
 namespace {
-
-using props::DatasetWriter;
-using props::Reply;
 
 // The thumbnail every model has unless listed below.
 constexpr uint32_t kThumbnailWidth = 160;

@@ -178,7 +178,7 @@ int32_t describeD00c(const Query& query, Reply& reply) noexcept {
 int32_t describeD00d(const Query& query, Reply& reply) noexcept {
     if (findRow(std::span<const NameRow>(kD00dRows), query.model) == nullptr) return StatusNotAvailable;
     return reply.answer(8, [&](DatasetWriter& w) {
-        w.head(query.code, kUint8, kGetOnly);
+        writeHead(w, query.code, kUint8, kGetOnly);
         w.u8(0xFF);  // FactoryDefaultValue
         w.u8(0x00);  // CurrentValue
         w.u8(kNoForm);

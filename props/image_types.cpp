@@ -135,7 +135,7 @@ int32_t describeImageTypes(const Query& query, Reply& reply) noexcept {
     const auto values = static_cast<uint32_t>(list.size()) + pairs;
     const uint32_t size = kEnumerationOffset + kArrayBytes * values + kTrailingZeros;
     return reply.answer(size, [&](DatasetWriter& w) {
-        w.head(kImageTypeCode, kAuint32, kGetOnly);
+        writeHead(w, kImageTypeCode, kAuint32, kGetOnly);
         writeZeroArray(w);  // FactoryDefaultValue
         writeZeroArray(w);  // CurrentValue
         w.u8(kEnumerationForm);

@@ -166,7 +166,7 @@ constexpr uint32_t arrayBytes(std::size_t n) noexcept { return 4 + 4 * static_ca
 int32_t describeArray(Reply& reply, uint16_t code, std::span<const uint32_t> values) noexcept {
     const uint32_t size = 5 + 2 * arrayBytes(values.size()) + 1;
     return reply.answer(size, [&](DatasetWriter& w) {
-        w.head(code, kAuint32, kGetOnly);
+        writeHead(w, code, kAuint32, kGetOnly);
         writeArray(w, values);  // FactoryDefaultValue
         writeArray(w, values);  // CurrentValue
         w.u8(kNoForm);
