@@ -1,5 +1,7 @@
 // Items 18 and 19 of a record built from a connection: the size estimates are
 // asked of the camera on every call, nothing is kept in the record.
+#include "items/live_estimates.h"
+
 #include <cstring>
 
 #include "base/block_reader.h"
@@ -7,7 +9,6 @@
 #include "base/memory.h"
 #include "camdata/record.h"
 #include "camdb/host_camera.h"
-#include "live/connection.h"
 
 namespace camdb {
 

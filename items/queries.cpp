@@ -1,12 +1,12 @@
 // RKGetCamData: one item of a record into the caller's buffer.
-#include "camdata/queries.h"
+#include "items/queries.h"
 
 #include <cstring>
 
 #include "base/dataset_writer.h"
 #include "base/reply.h"
 #include "camdata/record.h"
-#include "live/connection.h"
+#include "items/live_estimates.h"
 
 namespace camdb {
 
