@@ -4,7 +4,7 @@
 #include "camdata/selection.h"
 #include "items/queries.h"
 #include "live/connection.h"
-#include "props/frame.h"
+#include "props/dispatch.h"
 
 extern "C" {
 

@@ -1,4 +1,4 @@
-#include "props/frame.h"
+#include "props/dispatch.h"
 
 #include <cstring>
 
