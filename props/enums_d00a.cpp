@@ -7,18 +7,6 @@
 namespace camdb::props {
 namespace {
 
-template <class Element>
-struct ListRow {
-    Key key;
-    std::span<const Element> values;
-};
-using EnumRow = ListRow<uint16_t>;
-using EnumRow8 = ListRow<uint8_t>;
-
-struct NameRow {
-    Key key;
-};
-
 // The mode value that selects the "ShootingModeM" list of 0xD00A, and its key.
 constexpr int32_t kModeM = 4;
 constexpr const char* kShootingModeM = "ShootingModeM";
@@ -163,15 +151,7 @@ int32_t describeD00a(const Query& query, Reply& reply) noexcept {
     std::string_view key = query.model;
     if (query.mode == kModeM && findRow(std::span<const NameRow>(kD00aModeMNames), key) != nullptr)
         key = kShootingModeM;
-    const EnumRow* row = findRow(std::span<const EnumRow>(kD00aRows), key);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration8(reply, query.code, kGetSet, row->values);
-}
-
-int32_t describeD00c(const Query& query, Reply& reply) noexcept {
-    const EnumRow8* row = findRow(std::span<const EnumRow8>(kD00cRows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration8(reply, query.code, kGetSet, row->values);
+    return describeEnumerationFor<kD00aRows, kSettable8>(key, query, reply);
 }
 
 // A read-only UINT8 without a form: default 0xFF, current 0x00.
@@ -185,28 +165,15 @@ int32_t describeD00d(const Query& query, Reply& reply) noexcept {
     });
 }
 
-template <const auto& Rows>
-int32_t describeEnum8(const Query& query, Reply& reply) noexcept {
-    const EnumRow* row = findRow(std::span<const EnumRow>(Rows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration8(reply, query.code, kGetSet, row->values);
-}
-
-int32_t describeD012(const Query& query, Reply& reply) noexcept {
-    const EnumRow* row = findRow(std::span<const EnumRow>(kD012Rows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration16(reply, query.code, kGetSet, row->values);
-}
-
 // The codes of this unit.
 constexpr Property kProperties[] = {
-    {0xD00A, describeD00a,             nullptr},
-    {0xD00C, describeD00c,             nullptr},
-    {0xD00D, describeD00d,             nullptr},
-    {0xD010, describeEnum8<kD010Rows>, nullptr},
-    {0xD011, describeEnum8<kD011Rows>, nullptr},
-    {0xD012, describeD012,             nullptr},
-    {0xD013, describeEnum8<kD013Rows>, nullptr},
+    {0xD00A, describeD00a,                                nullptr},
+    {0xD00C, describeEnumeration<kD00cRows, kSettable8>,  nullptr},
+    {0xD00D, describeD00d,                                nullptr},
+    {0xD010, describeEnumeration<kD010Rows, kSettable8>,  nullptr},
+    {0xD011, describeEnumeration<kD011Rows, kSettable8>,  nullptr},
+    {0xD012, describeEnumeration<kD012Rows, kSettable16>, nullptr},
+    {0xD013, describeEnumeration<kD013Rows, kSettable8>,  nullptr},
 };
 
 }  // namespace

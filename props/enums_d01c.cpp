@@ -6,15 +6,6 @@
 namespace camdb::props {
 namespace {
 
-struct EnumRow {
-    Key key;
-    std::span<const uint16_t> values;
-};
-
-struct NameRow {
-    Key key;
-};
-
 // The mode value that selects the "Exp" lists of 0xD01C.
 constexpr int32_t kModeM = 4;
 
@@ -121,22 +112,14 @@ constexpr EnumRow kD01fRows[] = {
     {kW9Group,          kD01fValues},
 };
 
-// 0xD01F ends its dataset with two zero bytes, counted in the size.
-constexpr uint32_t kD01fTrailingZeros = 2;
+// 0xD01F is read-only, and ends its dataset with two zero bytes counted in the size.
+constexpr EnumerationForm kD01fForm{kUint8, kGetOnly, 2};
 
 int32_t describeD01c(const Query& query, Reply& reply) noexcept {
     const KeyMapping* mapping = findRow(std::span<const KeyMapping>(kD01cKeys), query.model);
     if (mapping == nullptr) return StatusNotAvailable;
-    const EnumRow* row =
-        findRow(std::span<const EnumRow>(kD01cRows), query.mode == kModeM ? mapping->inModeM : mapping->otherwise);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration16(reply, query.code, kGetSet, row->values);
-}
-
-int32_t describeD01d(const Query& query, Reply& reply) noexcept {
-    const EnumRow* row = findRow(std::span<const EnumRow>(kD01dRows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration16(reply, query.code, kGetSet, row->values);
+    const std::string_view key = query.mode == kModeM ? mapping->inModeM : mapping->otherwise;
+    return describeEnumerationFor<kD01cRows, kSettable16>(key, query, reply);
 }
 
 // A mode without a row of its own (a null mode pointer reads as mode 0) is
@@ -154,23 +137,15 @@ int32_t describeD01e(const Query& query, Reply& reply) noexcept {
         if (!query.sizeQuery) return StatusNotAvailable;
         key = kOpen;
     }
-    const EnumRow* row = findRow(std::span<const EnumRow>(kD01eRows), key);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration16(reply, query.code, kGetSet, row->values);
-}
-
-int32_t describeD01f(const Query& query, Reply& reply) noexcept {
-    const EnumRow* row = findRow(std::span<const EnumRow>(kD01fRows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration8(reply, query.code, kGetOnly, row->values, kD01fTrailingZeros);
+    return describeEnumerationFor<kD01eRows, kSettable16>(key, query, reply);
 }
 
 // The codes of this unit.
 constexpr Property kProperties[] = {
-    {0xD01C, describeD01c, nullptr},
-    {0xD01D, describeD01d, nullptr},
-    {0xD01E, describeD01e, nullptr},
-    {0xD01F, describeD01f, nullptr},
+    {0xD01C, describeD01c,                                nullptr},
+    {0xD01D, describeEnumeration<kD01dRows, kSettable16>, nullptr},
+    {0xD01E, describeD01e,                                nullptr},
+    {0xD01F, describeEnumeration<kD01fRows, kD01fForm>,   nullptr},
 };
 
 }  // namespace

@@ -52,8 +52,9 @@ int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const
     return enumeration8Of(reply, code, access, values, trailingZeros);
 }
 
-int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values) noexcept {
-    return enumeration8Of(reply, code, access, values, 0);
+int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values,
+                     uint32_t trailingZeros) noexcept {
+    return enumeration8Of(reply, code, access, values, trailingZeros);
 }
 
 int32_t enumeration16(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values) noexcept {

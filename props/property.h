@@ -86,7 +86,8 @@ int32_t bareValue16(Reply& reply, uint16_t value) noexcept;                  // 
 // 8-bit enumeration: the low byte of each value; `trailingZeros` more zero bytes counted in the size.
 int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values,
                      uint32_t trailingZeros = 0) noexcept;
-int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values) noexcept;
+int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values,
+                     uint32_t trailingZeros = 0) noexcept;
 int32_t enumeration16(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values) noexcept;
 
 // Generic row formats: a value row holds a 32-bit value, a short value row a 16-bit one.
@@ -121,6 +122,51 @@ int32_t bareFixedValue(const Query& query, Reply& reply) noexcept {
         return bareValue32(reply, row->value);
     else
         return bareValue16(reply, row->value);
+}
+
+// Enumeration rows: a key and its list of allowed values. The elements are 16-bit,
+// also for UINT8 properties (which write each value's low byte); 0xD00C alone lists
+// 8-bit elements.
+template <class Element>
+struct EnumerationRow {
+    Key key;
+    std::span<const Element> values;
+};
+using EnumRow = EnumerationRow<uint16_t>;
+using EnumRow8 = EnumerationRow<uint8_t>;
+
+// A row whose presence is all that counts.
+struct NameRow {
+    Key key;
+};
+
+// How an enumeration is written: UINT8 (low bytes) or UINT16, the get/set flag,
+// and the zero bytes after the values that the size counts.
+struct EnumerationForm {
+    DataType type;
+    Access access;
+    uint32_t trailingZeros;
+};
+inline constexpr EnumerationForm kSettable8{kUint8, kGetSet, 0};
+inline constexpr EnumerationForm kSettable16{kUint16, kGetSet, 0};
+
+// The description of the row of Rows that `key` finds (which need not be the
+// model name), in Form; 96 when no row matches.
+template <const auto& Rows, EnumerationForm Form>
+int32_t describeEnumerationFor(std::string_view key, const Query& query, Reply& reply) noexcept {
+    using Row = std::remove_cvref_t<decltype(Rows[0])>;
+    const Row* row = findRow(std::span<const Row>(Rows), key);
+    if (row == nullptr) return StatusNotAvailable;
+    if constexpr (Form.type == kUint8)
+        return enumeration8(reply, query.code, Form.access, row->values, Form.trailingZeros);
+    else
+        return enumeration16(reply, query.code, Form.access, row->values);
+}
+
+// The description handler of a table looked up by the model name.
+template <const auto& Rows, EnumerationForm Form>
+int32_t describeEnumeration(const Query& query, Reply& reply) noexcept {
+    return describeEnumerationFor<Rows, Form>(query.model, query, reply);
 }
 
 // The property units, each a list of the codes it serves. Constant objects rather
