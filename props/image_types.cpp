@@ -106,6 +106,7 @@ constexpr ImageTypeRow kImageTypeRows[] = {
     {"Vela Kor Q, Pavo300 MC", kListT},
     {"Kivax4i",                kListT},
 };
+static_assert(rowCount(kImageTypeRows) == 61);
 
 // One enumeration value: an AUINT32 of six elements, the first six given.
 // The six are passed as values, not as an array: an array built on the stack just

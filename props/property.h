@@ -69,6 +69,15 @@ struct Key {
     std::span<const std::string_view> group;
 };
 
+// The rows of a table as its property counts them: a row keyed by a name group
+// stands for one row per name.
+template <class Row, std::size_t N>
+constexpr std::size_t rowCount(const Row (&rows)[N]) noexcept {
+    std::size_t count = 0;
+    for (const Row& row : rows) count += row.key.group.empty() ? 1 : row.key.group.size();
+    return count;
+}
+
 // The first row, in table order, whose key matches; an empty key never matches.
 template <class Row>
 const Row* findRow(std::span<const Row> rows, std::string_view key) noexcept {

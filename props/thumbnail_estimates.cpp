@@ -76,6 +76,7 @@ constexpr AreaRow kAreaRows[] = {
     {"Vela Kor Q, Pavo300 MC", kUsualArea},
     {"Kivax4i",                kUsualArea},
 };
+static_assert(rowCount(kAreaRows) == 61);
 
 // Size-estimate value sets 1 to 15, values 0 to 15 in image-type-code order.
 // clang-format off
@@ -153,6 +154,7 @@ constexpr EstimateRow kEstimateRows[] = {
     {"Vela Kor Q, Pavo300 MC", kEstimateSet15},
     {"Kivax4i",                kEstimateSet15},
 };
+static_assert(rowCount(kEstimateRows) == 61);
 
 // An AUINT32: the element count, then the elements.
 void writeArray(DatasetWriter& w, std::span<const uint32_t> values) noexcept {
