@@ -114,7 +114,7 @@ coverage: deps
 	lcov --quiet --capture --rc lcov_branch_coverage=1 --directory build/coverage \
 	  --output-file build/coverage/all.info
 	lcov --quiet --rc lcov_branch_coverage=1 --extract build/coverage/all.info \
-	  '$(CURDIR)/camdata/*' '$(CURDIR)/live/*' '$(CURDIR)/props/*' '$(CURDIR)/frame/*' \
+	  '$(CURDIR)/base/*' '$(CURDIR)/camdata/*' '$(CURDIR)/items/*' '$(CURDIR)/live/*' '$(CURDIR)/props/*' '$(CURDIR)/frame/*' \
 	  --output-file build/coverage/library.info
 	python3 scripts/coverage_report.py build/coverage/library.info $(CURDIR)
 

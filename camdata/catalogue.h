@@ -24,18 +24,21 @@ struct ThumbnailAreaDef {
     uint32_t left, right, top, bottom;
 };
 
-// A catalogue entry: the record's fields without the connection fields. Texts are
-// never null (an empty alias list is "").
+// A catalogue entry: the record's fields without the connection fields, in the
+// order of the items that answer them (the number of each in its comment). Texts
+// are never null (an empty alias list is "").
 struct CatalogueEntry {
-    uint32_t modelId;
-    const char* modelName;
-    const char* aliasNames;
-    const char* productCode;
-    std::span<const ImageSizeDef> imageSizes;
-    std::span<const SizeEstimateDef> sizeEstimates;
-    ThumbnailAreaDef thumbnailArea;
-    uint32_t item4Kind, item9Flag, item5Flag, item6Flag, item10Mask;
-    uint32_t item12Flags, item13Nibbles, item14Level, item15Flag, item17Flag;
+    uint32_t modelId;                                              // 1
+    const char* modelName;                                         // 2
+    const char* aliasNames;                                        // 3
+    uint32_t item4Kind, item5Flag, item6Flag;                      // 4, 5, 6
+    std::span<const ImageSizeDef> imageSizes;                      // 7 (count), 8
+    uint32_t item9Flag, item10Mask;                                // 9, 10
+    ThumbnailAreaDef thumbnailArea;                                // 11
+    uint32_t item12Flags, item13Nibbles, item14Level, item15Flag;  // 12 to 15
+    uint32_t item17Flag;                                           // 17
+    std::span<const SizeEstimateDef> sizeEstimates;                // 18 (count), 19
+    const char* productCode;                                       // no item
 };
 
 // The 41 entries in catalogue order, the order of every scan.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/memory.h"
 #include "camdata/catalogue.h"
 
 namespace camdb {

@@ -1,7 +1,6 @@
 // The CamData record handed out to hosts, and the operations that make and free it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "camdb/camdb.h"
@@ -51,17 +50,6 @@ struct CamData {
 namespace camdb {
 
 enum ThumbnailEdge : uint32_t { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3 };
-
-// Every allocation the library makes goes through these two, so that one place
-// decides how memory is obtained (and tests can make it fail). allocate returns
-// null when memory runs out; it never throws.
-void* allocate(std::size_t bytes) noexcept;
-void deallocate(void* block) noexcept;
-
-// A new zero-terminated copy of text in an allocation of at least capacity bytes
-// (the text's own size when larger); the rest of the allocation is zero. Null when
-// memory runs out.
-char* copyText(const char* text, std::size_t capacity = 0) noexcept;
 
 // A handed-out record with every field zero or absent; null when memory runs out.
 CamData* makeEmptyRecord() noexcept;

@@ -1,10 +1,10 @@
 // The nine exported functions. Each forwards to its subsystem; none throws (every
 // subsystem entry is noexcept and allocates without exceptions).
 #include "camdb/camdb.h"
-#include "camdata/queries.h"
 #include "camdata/selection.h"
+#include "items/queries.h"
 #include "live/connection.h"
-#include "props/frame.h"
+#include "props/dispatch.h"
 
 extern "C" {
 

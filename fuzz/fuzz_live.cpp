@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "camdata/memory_testing.h"
+#include "base/memory_testing.h"
 #include "camdb/camdb.h"
 #include "camdb/host_camera.h"
 #include "fuzz/fuzz_support.h"

@@ -4,16 +4,15 @@
 
 #include <cstring>
 
+#include "base/block_reader.h"
+#include "base/memory.h"
 #include "camdata/record.h"
 #include "camdata/selection.h"
 #include "camdb/host_camera.h"
-#include "live/block_reader.h"
 
 namespace camdb {
 
 namespace {
-
-using live::BlockReader;
 
 // What a record built from a connection always holds.
 constexpr uint32_t kModelNameBytes = 32;

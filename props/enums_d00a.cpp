@@ -7,18 +7,6 @@
 namespace camdb::props {
 namespace {
 
-template <class Element>
-struct ListRow {
-    Key key;
-    std::span<const Element> values;
-};
-using EnumRow = ListRow<uint16_t>;
-using EnumRow8 = ListRow<uint8_t>;
-
-struct NameRow {
-    Key key;
-};
-
 // The mode value that selects the "ShootingModeM" list of 0xD00A, and its key.
 constexpr int32_t kModeM = 4;
 constexpr const char* kShootingModeM = "ShootingModeM";
@@ -28,7 +16,7 @@ constexpr uint16_t kD00aFive[] = {0, 1, 2, 5, 6};
 constexpr uint16_t kD00aFour[] = {0, 1, 2, 5};
 constexpr uint16_t kD00aModeM[] = {0, 2, 6};
 
-// 0xD00A: 32 rows.
+// 0xD00A table.
 constexpr EnumRow kD00aRows[] = {
     {"Fennic H1",       kD00aFive},
     {"Fennic X5 ST",    kD00aFive},
@@ -51,6 +39,7 @@ constexpr EnumRow kD00aRows[] = {
     {"Vela Nuvo 70",    kD00aFour},
     {kShootingModeM,    kD00aModeM},
 };
+static_assert(rowCount(kD00aRows) == 32);
 
 // 0xD00A: names whose mode-4 lookup key is "ShootingModeM".
 constexpr NameRow kD00aModeMNames[] = {
@@ -64,7 +53,7 @@ constexpr NameRow kD00aModeMNames[] = {
 constexpr uint8_t kD00cThree[] = {0, 1, 4};
 constexpr uint8_t kD00cZero[] = {0};
 
-// 0xD00C: 18 rows.
+// 0xD00C table.
 constexpr EnumRow8 kD00cRows[] = {
     {"Fennic K6",       kD00cThree},
     {"Fennic K5",       kD00cThree},
@@ -73,8 +62,9 @@ constexpr EnumRow8 kD00cRows[] = {
     {"Fennic K7",       kD00cZero},
     {"Fennic K8",       kD00cZero},
 };
+static_assert(rowCount(kD00cRows) == 18);
 
-// 0xD00D: 18 rows; only the presence of a row counts.
+// 0xD00D: only the presence of a row counts.
 constexpr NameRow kD00dRows[] = {
     {"Fennic K6"},
     {"Fennic K5"},
@@ -83,19 +73,21 @@ constexpr NameRow kD00dRows[] = {
     {kW8Group},
     {kW9Group},
 };
+static_assert(rowCount(kD00dRows) == 18);
 
 // 0xD010 and 0xD011 value list.
 constexpr uint16_t kOneThree[] = {1, 3};
 
-// 0xD010: 16 rows.
+// 0xD010 table.
 constexpr EnumRow kD010Rows[] = {
     {"Fennic K6",       kOneThree},
     {"Fennic K5",       kOneThree},
     {kW8Group,          kOneThree},
     {kW9Group,          kOneThree},
 };
+static_assert(rowCount(kD010Rows) == 16);
 
-// 0xD011: 30 rows.
+// 0xD011 table.
 constexpr EnumRow kD011Rows[] = {
     {"Fennic H1",       kOneThree},
     {"Fennic W6",       kOneThree},
@@ -116,11 +108,12 @@ constexpr EnumRow kD011Rows[] = {
     {kW8Group,          kOneThree},
     {kW9Group,          kOneThree},
 };
+static_assert(rowCount(kD011Rows) == 30);
 
 // 0xD012 value list.
 constexpr uint16_t kD012Values[] = {0x3001, 0x3003};
 
-// 0xD012: 18 rows.
+// 0xD012 table.
 constexpr EnumRow kD012Rows[] = {
     {"Fennic K6",       kD012Values},
     {"Fennic K5",       kD012Values},
@@ -129,6 +122,7 @@ constexpr EnumRow kD012Rows[] = {
     {kW8Group,          kD012Values},
     {kW9Group,          kD012Values},
 };
+static_assert(rowCount(kD012Rows) == 18);
 
 // 0xD013 value lists.
 constexpr uint16_t kD013Six[] = {0, 1, 2, 3, 4, 5};
@@ -136,7 +130,7 @@ constexpr uint16_t kD013Five[] = {0, 1, 2, 3, 4};
 constexpr uint16_t kD013SixE[] = {0, 1, 2, 3, 4, 5, 0x0E};
 constexpr uint16_t kD013FiveE[] = {0, 1, 2, 3, 4, 0x0E};
 
-// 0xD013: 31 rows.
+// 0xD013 table.
 constexpr EnumRow kD013Rows[] = {
     {"Fennic H1",       kD013Six},
     {"Fennic X5 ST",    kD013Six},
@@ -158,55 +152,35 @@ constexpr EnumRow kD013Rows[] = {
     {kW8Group,          kD013FiveE},
     {kW9Group,          kD013FiveE},
 };
+static_assert(rowCount(kD013Rows) == 31);
 
 int32_t describeD00a(const Query& query, Reply& reply) noexcept {
     std::string_view key = query.model;
     if (query.mode == kModeM && findRow(std::span<const NameRow>(kD00aModeMNames), key) != nullptr)
         key = kShootingModeM;
-    const EnumRow* row = findRow(std::span<const EnumRow>(kD00aRows), key);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration8(reply, query.code, kGetSet, row->values);
-}
-
-int32_t describeD00c(const Query& query, Reply& reply) noexcept {
-    const EnumRow8* row = findRow(std::span<const EnumRow8>(kD00cRows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration8(reply, query.code, kGetSet, row->values);
+    return describeEnumerationFor<kD00aRows, kSettable8>(key, query, reply);
 }
 
 // A read-only UINT8 without a form: default 0xFF, current 0x00.
 int32_t describeD00d(const Query& query, Reply& reply) noexcept {
     if (findRow(std::span<const NameRow>(kD00dRows), query.model) == nullptr) return StatusNotAvailable;
     return reply.answer(8, [&](DatasetWriter& w) {
-        w.head(query.code, kUint8, kGetOnly);
+        writeHead(w, query.code, kUint8, kGetOnly);
         w.u8(0xFF);  // FactoryDefaultValue
         w.u8(0x00);  // CurrentValue
         w.u8(kNoForm);
     });
 }
 
-template <const auto& Rows>
-int32_t describeEnum8(const Query& query, Reply& reply) noexcept {
-    const EnumRow* row = findRow(std::span<const EnumRow>(Rows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration8(reply, query.code, kGetSet, row->values);
-}
-
-int32_t describeD012(const Query& query, Reply& reply) noexcept {
-    const EnumRow* row = findRow(std::span<const EnumRow>(kD012Rows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration16(reply, query.code, kGetSet, row->values);
-}
-
 // The codes of this unit.
 constexpr Property kProperties[] = {
-    {0xD00A, describeD00a,             nullptr},
-    {0xD00C, describeD00c,             nullptr},
-    {0xD00D, describeD00d,             nullptr},
-    {0xD010, describeEnum8<kD010Rows>, nullptr},
-    {0xD011, describeEnum8<kD011Rows>, nullptr},
-    {0xD012, describeD012,             nullptr},
-    {0xD013, describeEnum8<kD013Rows>, nullptr},
+    {0xD00A, describeD00a,                                nullptr},
+    {0xD00C, describeEnumeration<kD00cRows, kSettable8>,  nullptr},
+    {0xD00D, describeD00d,                                nullptr},
+    {0xD010, describeEnumeration<kD010Rows, kSettable8>,  nullptr},
+    {0xD011, describeEnumeration<kD011Rows, kSettable8>,  nullptr},
+    {0xD012, describeEnumeration<kD012Rows, kSettable16>, nullptr},
+    {0xD013, describeEnumeration<kD013Rows, kSettable8>,  nullptr},
 };
 
 }  // namespace

@@ -6,15 +6,6 @@
 namespace camdb::props {
 namespace {
 
-struct EnumRow {
-    Key key;
-    std::span<const uint16_t> values;
-};
-
-struct NameRow {
-    Key key;
-};
-
 // The mode value that selects the "Exp" lists of 0xD01C.
 constexpr int32_t kModeM = 4;
 
@@ -24,13 +15,14 @@ constexpr uint16_t kNotK7Exp[] = {0x40, 0x48, 0x50, 0x58};
 constexpr uint16_t kK7[] = {0, 0x43, 0x48, 0x50, 0x58};
 constexpr uint16_t kK7Exp[] = {0x43, 0x48, 0x50, 0x58};
 
-// 0xD01C: 4 rows, reached only through the key mapping below.
+// 0xD01C: reached only through the key mapping below.
 constexpr EnumRow kD01cRows[] = {
     {"Not K7",          kNotK7},
     {"Not K7 Exp",      kNotK7Exp},
     {"Fennic K7",       kK7},
     {"K7 Exp",          kK7Exp},
 };
+static_assert(rowCount(kD01cRows) == 4);
 
 struct KeyMapping {
     Key key;
@@ -51,11 +43,12 @@ constexpr KeyMapping kD01cKeys[] = {
 // 0xD01D value list: the two mode values that 0xD01E tells apart.
 constexpr uint16_t kD01dValues[] = {0x7FFF, 0x7FFE};
 
-// 0xD01D: 14 rows.
+// 0xD01D table.
 constexpr EnumRow kD01dRows[] = {
     {kW8Group,          kD01dValues},
     {kW9Group,          kD01dValues},
 };
+static_assert(rowCount(kD01dRows) == 14);
 
 // 0xD01E value list "Open"; "Max" is its first 43 values.
 constexpr uint16_t kD01eOpen[] = {
@@ -69,11 +62,12 @@ constexpr std::size_t kD01eMaxCount = 43;
 constexpr const char* kOpen = "Open";
 constexpr const char* kMax = "Max";
 
-// 0xD01E: 2 rows, reached only through the mode mapping below.
+// 0xD01E: reached only through the mode mapping below.
 constexpr EnumRow kD01eRows[] = {
     {kOpen,             kD01eOpen},
     {kMax,              std::span(kD01eOpen).first<kD01eMaxCount>()},
 };
+static_assert(rowCount(kD01eRows) == 2);
 
 // 0xD01E: the names it answers.
 constexpr NameRow kD01eNames[] = {
@@ -98,7 +92,7 @@ constexpr uint16_t kD01fValues[] = {
     0x1B, 0x1C, 0x1D, 0x20, 0x23, 0x24, 0x25, 0x28,
 };
 
-// 0xD01F: 31 rows.
+// 0xD01F table.
 constexpr EnumRow kD01fRows[] = {
     {"Fennic H1",       kD01fValues},
     {"Fennic W6",       kD01fValues},
@@ -120,23 +114,16 @@ constexpr EnumRow kD01fRows[] = {
     {kW8Group,          kD01fValues},
     {kW9Group,          kD01fValues},
 };
+static_assert(rowCount(kD01fRows) == 31);
 
-// 0xD01F ends its dataset with two zero bytes, counted in the size.
-constexpr uint32_t kD01fTrailingZeros = 2;
+// 0xD01F is read-only, and ends its dataset with two zero bytes counted in the size.
+constexpr EnumerationForm kD01fForm{kUint8, kGetOnly, 2};
 
 int32_t describeD01c(const Query& query, Reply& reply) noexcept {
     const KeyMapping* mapping = findRow(std::span<const KeyMapping>(kD01cKeys), query.model);
     if (mapping == nullptr) return StatusNotAvailable;
-    const EnumRow* row =
-        findRow(std::span<const EnumRow>(kD01cRows), query.mode == kModeM ? mapping->inModeM : mapping->otherwise);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration16(reply, query.code, kGetSet, row->values);
-}
-
-int32_t describeD01d(const Query& query, Reply& reply) noexcept {
-    const EnumRow* row = findRow(std::span<const EnumRow>(kD01dRows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration16(reply, query.code, kGetSet, row->values);
+    const std::string_view key = query.mode == kModeM ? mapping->inModeM : mapping->otherwise;
+    return describeEnumerationFor<kD01cRows, kSettable16>(key, query, reply);
 }
 
 // A mode without a row of its own (a null mode pointer reads as mode 0) is
@@ -154,23 +141,15 @@ int32_t describeD01e(const Query& query, Reply& reply) noexcept {
         if (!query.sizeQuery) return StatusNotAvailable;
         key = kOpen;
     }
-    const EnumRow* row = findRow(std::span<const EnumRow>(kD01eRows), key);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration16(reply, query.code, kGetSet, row->values);
-}
-
-int32_t describeD01f(const Query& query, Reply& reply) noexcept {
-    const EnumRow* row = findRow(std::span<const EnumRow>(kD01fRows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    return enumeration8(reply, query.code, kGetOnly, row->values, kD01fTrailingZeros);
+    return describeEnumerationFor<kD01eRows, kSettable16>(key, query, reply);
 }
 
 // The codes of this unit.
 constexpr Property kProperties[] = {
-    {0xD01C, describeD01c, nullptr},
-    {0xD01D, describeD01d, nullptr},
-    {0xD01E, describeD01e, nullptr},
-    {0xD01F, describeD01f, nullptr},
+    {0xD01C, describeD01c,                                nullptr},
+    {0xD01D, describeEnumeration<kD01dRows, kSettable16>, nullptr},
+    {0xD01E, describeD01e,                                nullptr},
+    {0xD01F, describeEnumeration<kD01fRows, kD01fForm>,   nullptr},
 };
 
 }  // namespace

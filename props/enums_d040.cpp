@@ -17,11 +17,6 @@ constexpr int32_t kModeD040SizeOnly = 0;
 constexpr uint16_t kValuesD040[] = {0, 1, 2, 3, 4, 5};
 constexpr uint16_t kValuesD041[] = {0, 1};
 
-struct EnumRow {
-    Key key;
-    std::span<const uint16_t> values;
-};
-
 // 0xD040 table: row key and its value list.
 constexpr EnumRow kRowsD040[] = {
     {"Fennic K6",              kValuesD040},
@@ -31,6 +26,7 @@ constexpr EnumRow kRowsD040[] = {
     {kW8Group,                 kValuesD040},
     {kW9Group,                 kValuesD040},
 };
+static_assert(rowCount(kRowsD040) == 18);
 
 // 0xD041 table: row key and its value list.
 constexpr EnumRow kRowsD041[] = {
@@ -41,29 +37,21 @@ constexpr EnumRow kRowsD041[] = {
     {"Fennic K8",              kValuesD041},
     {kW9Group,                 kValuesD041},
 };
+static_assert(rowCount(kRowsD041) == 18);
 
 bool modeAcceptedD040(const Query& query) noexcept {
     if (query.mode == kModeD040First || query.mode == kModeD040Second) return true;
     return query.mode == kModeD040SizeOnly && query.sizeQuery;
 }
 
-int32_t describeEnumeration(std::span<const EnumRow> rows, const Query& query, Reply& reply) noexcept {
-    const EnumRow* row = findRow(rows, query.model);
-    return row != nullptr ? enumeration16(reply, query.code, kGetSet, row->values) : StatusNotAvailable;
-}
-
 int32_t describeD040(const Query& query, Reply& reply) noexcept {
     if (!modeAcceptedD040(query)) return StatusNotAvailable;
-    return describeEnumeration(kRowsD040, query, reply);
-}
-
-int32_t describeD041(const Query& query, Reply& reply) noexcept {
-    return describeEnumeration(kRowsD041, query, reply);
+    return describeEnumeration<kRowsD040, kSettable16>(query, reply);
 }
 
 constexpr Property kSettingEnumProperties[] = {
-    {kSettingD040Code, describeD040, nullptr},
-    {kSettingD041Code, describeD041, nullptr},
+    {kSettingD040Code, describeD040,                                nullptr},
+    {kSettingD041Code, describeEnumeration<kRowsD041, kSettable16>, nullptr},
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace camdb::props {
 namespace {
 
-// 0x0001: 60 rows (no "Kiva73i").
+// 0x0001: the keys of 0x5A01 except "Kiva73i".
 constexpr ValueRow k0001Rows[] = {
     {"Fennic K1",               0},
     {"Fennic K1 Plus",          0},
@@ -57,8 +57,9 @@ constexpr ValueRow k0001Rows[] = {
     {"Vela Kor Q, Pavo300 MC",  0},
     {"Kivax4i",                 0},
 };
+static_assert(rowCount(k0001Rows) == 60);
 
-// 0x5A01: 61 rows.
+// 0x5A01 table.
 constexpr ValueRow k5A01Rows[] = {
     {"Fennic K1",               0},
     {"Fennic K1 Plus",          0},
@@ -110,8 +111,9 @@ constexpr ValueRow k5A01Rows[] = {
     {"Vela Kor Q, Pavo300 MC",  0},
     {"Kivax4i",                 0},
 };
+static_assert(rowCount(k5A01Rows) == 61);
 
-// 0x5A02: 61 rows.
+// 0x5A02: the keys of 0x5A01.
 constexpr ValueRow k5A02Rows[] = {
     {"Fennic K1",               0},
     {"Fennic K1 Plus",          0},
@@ -163,6 +165,7 @@ constexpr ValueRow k5A02Rows[] = {
     {"Vela Kor Q, Pavo300 MC",  0},
     {"Kivax4i",                 0},
 };
+static_assert(rowCount(k5A02Rows) == 61);
 
 // The codes of this unit.
 constexpr Property kProperties[] = {

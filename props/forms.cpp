@@ -1,14 +1,10 @@
 #include "props/property.h"
 
-#include <cstring>
-
 namespace camdb::props {
-
-void clearBlock(uint8_t* block, uint32_t size) noexcept { std::memset(block, 0, size); }
 
 int32_t fixedValue32(Reply& reply, uint16_t code, uint32_t value) noexcept {
     return reply.answer(14, [&](DatasetWriter& w) {
-        w.head(code, kUint32, kGetOnly);
+        writeHead(w, code, kUint32, kGetOnly);
         w.u32(value);
         w.u32(value);
         w.u8(kNoForm);
@@ -17,7 +13,7 @@ int32_t fixedValue32(Reply& reply, uint16_t code, uint32_t value) noexcept {
 
 int32_t fixedValue16(Reply& reply, uint16_t code, uint16_t value) noexcept {
     return reply.answer(10, [&](DatasetWriter& w) {
-        w.head(code, kUint16, kGetOnly);
+        writeHead(w, code, kUint16, kGetOnly);
         w.u16(value);
         w.u16(value);
         w.u8(kNoForm);
@@ -38,7 +34,7 @@ int32_t enumeration8Of(Reply& reply, uint16_t code, Access access, std::span<con
                        uint32_t trailingZeros) noexcept {
     const auto count = static_cast<uint16_t>(values.size());
     return reply.answer(10 + count + trailingZeros, [&](DatasetWriter& w) {
-        w.head(code, kUint8, access);
+        writeHead(w, code, kUint8, access);
         w.u8(0xFF);  // FactoryDefaultValue
         w.u8(0x00);  // CurrentValue
         w.u8(kEnumerationForm);
@@ -56,14 +52,15 @@ int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const
     return enumeration8Of(reply, code, access, values, trailingZeros);
 }
 
-int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values) noexcept {
-    return enumeration8Of(reply, code, access, values, 0);
+int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values,
+                     uint32_t trailingZeros) noexcept {
+    return enumeration8Of(reply, code, access, values, trailingZeros);
 }
 
 int32_t enumeration16(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values) noexcept {
     const auto count = static_cast<uint16_t>(values.size());
     return reply.answer(12 + 2u * count, [&](DatasetWriter& w) {
-        w.head(code, kUint16, access);
+        writeHead(w, code, kUint16, access);
         w.u16(0xFFFF);  // FactoryDefaultValue
         w.u16(0x0000);  // CurrentValue
         w.u8(kEnumerationForm);

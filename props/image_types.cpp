@@ -106,6 +106,7 @@ constexpr ImageTypeRow kImageTypeRows[] = {
     {"Vela Kor Q, Pavo300 MC", kListT},
     {"Kivax4i",                kListT},
 };
+static_assert(rowCount(kImageTypeRows) == 61);
 
 // One enumeration value: an AUINT32 of six elements, the first six given.
 // The six are passed as values, not as an array: an array built on the stack just
@@ -135,7 +136,7 @@ int32_t describeImageTypes(const Query& query, Reply& reply) noexcept {
     const auto values = static_cast<uint32_t>(list.size()) + pairs;
     const uint32_t size = kEnumerationOffset + kArrayBytes * values + kTrailingZeros;
     return reply.answer(size, [&](DatasetWriter& w) {
-        w.head(kImageTypeCode, kAuint32, kGetOnly);
+        writeHead(w, kImageTypeCode, kAuint32, kGetOnly);
         writeZeroArray(w);  // FactoryDefaultValue
         writeZeroArray(w);  // CurrentValue
         w.u8(kEnumerationForm);

@@ -36,7 +36,7 @@ void writeNameField(DatasetWriter& w, std::string_view name) noexcept {
 int32_t describeModelName(const Query& query, Reply& reply) noexcept {
     if (!isListedModel(query.model)) return StatusNotAvailable;
     return reply.answer(kDescriptionBytes, [&](DatasetWriter& w) {
-        w.head(kModelNameCode, kStr, kGetOnly);
+        writeHead(w, kModelNameCode, kStr, kGetOnly);
         writeNameField(w, query.model);  // FactoryDefaultValue
         writeNameField(w, query.model);  // CurrentValue
         w.u8(kNoForm);

@@ -1,14 +1,14 @@
-// Shared pieces of the vendor-property units: the query, the bounded dataset
-// writer, the generic DevicePropDesc forms, row keys and the name groups.
+// Shared pieces of the vendor-property units: the query, the dataset head, the
+// generic DevicePropDesc forms, row keys and the name groups.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
 #include <type_traits>
 
+#include "base/dataset_writer.h"
+#include "base/reply.h"
 #include "camdb/camdb.h"
 
 namespace camdb::props {
@@ -27,124 +27,12 @@ struct Query {
     bool sizeQuery;
 };
 
-// Zeroes a block through the C library's memset (kept out of line: expanded
-// inline, memset becomes a string instruction that costs several times the call).
-void clearBlock(uint8_t* block, uint32_t size) noexcept;
-
-// Little-endian writer over a block of exactly `size` bytes. Writes go in order,
-// and every byte of the reported size is written: what a fill skips or leaves at
-// the end is zero. The zeroing is done once, from the first skip to the end (later
-// writes overwrite it), or for the rest of the block when the writer ends; an
-// answer written in full costs no zeroing at all. Writes that would pass the end
-// are dropped, never performed.
-class DatasetWriter {
-public:
-    DatasetWriter(void* block, uint32_t size) noexcept : out_(static_cast<uint8_t*>(block)), size_(size) {}
-    ~DatasetWriter() { zeroRest(); }
-    DatasetWriter(const DatasetWriter&) = delete;
-    DatasetWriter& operator=(const DatasetWriter&) = delete;
-
-    void u8(uint8_t v) noexcept { put(&v, 1); }
-    void u16(uint16_t v) noexcept {
-        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-        put(b, 2);
-    }
-    void u32(uint32_t v) noexcept {
-        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-        put(b, 4);
-    }
-    // Runs of values, each checked against the end once: 32-bit and 16-bit values,
-    // and the low bytes of 16-bit values. On a little-endian host a run of whole
-    // values is its own byte image and is copied at once; otherwise the stores go
-    // through a local cursor (through the block pointer itself, each byte store
-    // could alias the writer and force a reload of its fields).
-    void u32s(std::span<const uint32_t> values) noexcept {
-        run<4>(values, [this](uint32_t v) { u32(v); }, [](uint8_t* at, uint32_t v) {
-            const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-            std::memcpy(at, b, 4);
-        });
-    }
-    void u16s(std::span<const uint16_t> values) noexcept {
-        run<2>(values, [this](uint16_t v) { u16(v); }, [](uint8_t* at, uint16_t v) {
-            const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-            std::memcpy(at, b, 2);
-        });
-    }
-    void lowBytes(std::span<const uint16_t> values) noexcept {
-        run<1>(values, [this](uint16_t v) { u8(uint8_t(v)); }, [](uint8_t* at, uint16_t v) { *at = uint8_t(v); });
-    }
-    void bytes(const void* data, uint32_t n) noexcept { put(data, n); }
-    void zeros(uint32_t n) noexcept {
-        zeroRest();
-        pos_ = n <= size_ - pos_ ? pos_ + n : size_;
-    }
-    // The dataset head: property code, data type, get/set flag.
-    void head(uint16_t code, DataType type, Access access) noexcept {
-        u16(code);
-        u16(type);
-        u8(access);
-    }
-    uint32_t position() const noexcept { return pos_; }
-
-private:
-    // A run that does not fit is written value by value, as far as it fits.
-    template <uint32_t Width, class T, class Single, class Store>
-    void run(std::span<const T> values, Single single, Store store) noexcept {
-        if (values.size() > (size_ - pos_) / Width) {
-            for (T v : values) single(v);
-            return;
-        }
-        if (values.empty()) return;  // an empty span may have no data to copy from
-        uint8_t* at = out_ + pos_;
-        if constexpr (Width == sizeof(T) && std::endian::native == std::endian::little) {
-            std::memcpy(at, values.data(), Width * values.size());
-        } else {
-            for (T v : values) {
-                store(at, v);
-                at += Width;
-            }
-        }
-        pos_ += static_cast<uint32_t>(Width * values.size());
-    }
-    void put(const void* data, uint32_t n) noexcept {
-        if (n > size_ - pos_) {
-            zeroRest();
-            pos_ = size_;
-            return;
-        }
-        std::memcpy(out_ + pos_, data, n);
-        pos_ += n;
-    }
-    // Zeroes the block from the current position to the end, once.
-    void zeroRest() noexcept {
-        if (zeroed_ || pos_ == size_) return;
-        zeroed_ = true;
-        clearBlock(out_ + pos_, size_ - pos_);
-    }
-    uint8_t* out_;
-    uint32_t size_;
-    uint32_t pos_ = 0;
-    bool zeroed_ = false;
-};
-
-// Where an answer goes: stores its size, and for a call with a buffer hands a
-// writer over exactly that many bytes of it to `fill`.
-class Reply {
-public:
-    Reply(uint32_t* byteCount, void* buffer) noexcept : byteCount_(byteCount), buffer_(buffer) {}
-    template <class Fill>
-    int32_t answer(uint32_t size, Fill&& fill) noexcept {
-        *byteCount_ = size;
-        if (buffer_ == nullptr) return StatusOk;
-        DatasetWriter writer(buffer_, size);
-        fill(writer);
-        return StatusOk;
-    }
-
-private:
-    uint32_t* byteCount_;
-    void* buffer_;
-};
+// The dataset head: property code, data type, get/set flag.
+inline void writeHead(DatasetWriter& w, uint16_t code, DataType type, Access access) noexcept {
+    w.u16(code);
+    w.u16(type);
+    w.u8(access);
+}
 
 using Handler = int32_t (*)(const Query&, Reply&) noexcept;
 
@@ -181,6 +69,15 @@ struct Key {
     std::span<const std::string_view> group;
 };
 
+// The rows of a table as its property counts them: a row keyed by a name group
+// stands for one row per name.
+template <class Row, std::size_t N>
+constexpr std::size_t rowCount(const Row (&rows)[N]) noexcept {
+    std::size_t count = 0;
+    for (const Row& row : rows) count += row.key.group.empty() ? 1 : row.key.group.size();
+    return count;
+}
+
 // The first row, in table order, whose key matches; an empty key never matches.
 template <class Row>
 const Row* findRow(std::span<const Row> rows, std::string_view key) noexcept {
@@ -198,7 +95,8 @@ int32_t bareValue16(Reply& reply, uint16_t value) noexcept;                  // 
 // 8-bit enumeration: the low byte of each value; `trailingZeros` more zero bytes counted in the size.
 int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values,
                      uint32_t trailingZeros = 0) noexcept;
-int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values) noexcept;
+int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values,
+                     uint32_t trailingZeros = 0) noexcept;
 int32_t enumeration16(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values) noexcept;
 
 // Generic row formats: a value row holds a 32-bit value, a short value row a 16-bit one.
@@ -233,6 +131,51 @@ int32_t bareFixedValue(const Query& query, Reply& reply) noexcept {
         return bareValue32(reply, row->value);
     else
         return bareValue16(reply, row->value);
+}
+
+// Enumeration rows: a key and its list of allowed values. The elements are 16-bit,
+// also for UINT8 properties (which write each value's low byte); 0xD00C alone lists
+// 8-bit elements.
+template <class Element>
+struct EnumerationRow {
+    Key key;
+    std::span<const Element> values;
+};
+using EnumRow = EnumerationRow<uint16_t>;
+using EnumRow8 = EnumerationRow<uint8_t>;
+
+// A row whose presence is all that counts.
+struct NameRow {
+    Key key;
+};
+
+// How an enumeration is written: UINT8 (low bytes) or UINT16, the get/set flag,
+// and the zero bytes after the values that the size counts.
+struct EnumerationForm {
+    DataType type;
+    Access access;
+    uint32_t trailingZeros;
+};
+inline constexpr EnumerationForm kSettable8{kUint8, kGetSet, 0};
+inline constexpr EnumerationForm kSettable16{kUint16, kGetSet, 0};
+
+// The description of the row of Rows that `key` finds (which need not be the
+// model name), in Form; 96 when no row matches.
+template <const auto& Rows, EnumerationForm Form>
+int32_t describeEnumerationFor(std::string_view key, const Query& query, Reply& reply) noexcept {
+    using Row = std::remove_cvref_t<decltype(Rows[0])>;
+    const Row* row = findRow(std::span<const Row>(Rows), key);
+    if (row == nullptr) return StatusNotAvailable;
+    if constexpr (Form.type == kUint8)
+        return enumeration8(reply, query.code, Form.access, row->values, Form.trailingZeros);
+    else
+        return enumeration16(reply, query.code, Form.access, row->values);
+}
+
+// The description handler of a table looked up by the model name.
+template <const auto& Rows, EnumerationForm Form>
+int32_t describeEnumeration(const Query& query, Reply& reply) noexcept {
+    return describeEnumerationFor<Rows, Form>(query.model, query, reply);
 }
 
 // The property units, each a list of the codes it serves. Constant objects rather

@@ -60,6 +60,7 @@ constexpr ShortValueRow kRowsD046[] = {
     {"Vela Kor Q, Pavo300 MC", 0},
     {"Kivax4i",                0},
 };
+static_assert(rowCount(kRowsD046) == 59);
 
 // 0xD047 table: row key and value, in the shared row-key order.
 constexpr ShortValueRow kRowsD047[] = {
@@ -113,6 +114,7 @@ constexpr ShortValueRow kRowsD047[] = {
     {"Vela Kor Q, Pavo300 MC", 0},
     {"Kivax4i",                0},
 };
+static_assert(rowCount(kRowsD047) == 61);
 
 // 0xD049 table: row key and the model ID of its catalogue entry (this table's own
 // copy); single names of a combined entry carry the combined entry's ID.
@@ -167,6 +169,7 @@ constexpr ValueRow kModelIdRows[] = {
     {"Vela Kor Q, Pavo300 MC", 0x7033305A},
     {"Kivax4i",                0x7033305B},
 };
+static_assert(rowCount(kModelIdRows) == 61);
 
 constexpr Property kScalarProperties[] = {
     {kScalarD046Code, describeFixedValue<kRowsD046>, bareFixedValue<kRowsD046>},

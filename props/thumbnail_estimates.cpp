@@ -76,6 +76,7 @@ constexpr AreaRow kAreaRows[] = {
     {"Vela Kor Q, Pavo300 MC", kUsualArea},
     {"Kivax4i",                kUsualArea},
 };
+static_assert(rowCount(kAreaRows) == 61);
 
 // Size-estimate value sets 1 to 15, values 0 to 15 in image-type-code order.
 // clang-format off
@@ -153,6 +154,7 @@ constexpr EstimateRow kEstimateRows[] = {
     {"Vela Kor Q, Pavo300 MC", kEstimateSet15},
     {"Kivax4i",                kEstimateSet15},
 };
+static_assert(rowCount(kEstimateRows) == 61);
 
 // An AUINT32: the element count, then the elements.
 void writeArray(DatasetWriter& w, std::span<const uint32_t> values) noexcept {
@@ -166,7 +168,7 @@ constexpr uint32_t arrayBytes(std::size_t n) noexcept { return 4 + 4 * static_ca
 int32_t describeArray(Reply& reply, uint16_t code, std::span<const uint32_t> values) noexcept {
     const uint32_t size = 5 + 2 * arrayBytes(values.size()) + 1;
     return reply.answer(size, [&](DatasetWriter& w) {
-        w.head(code, kAuint32, kGetOnly);
+        writeHead(w, code, kAuint32, kGetOnly);
         writeArray(w, values);  // FactoryDefaultValue
         writeArray(w, values);  // CurrentValue
         w.u8(kNoForm);

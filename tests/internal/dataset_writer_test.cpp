@@ -7,11 +7,11 @@
 #include <functional>
 #include <vector>
 
-#include "props/property.h"
+#include "base/dataset_writer.h"
 
 namespace {
 
-using camdb::props::DatasetWriter;
+using camdb::DatasetWriter;
 
 constexpr uint8_t kStale = 0xEE;   // what the caller's buffer held before
 constexpr std::size_t kGuard = 8;  // bytes after the block that must stay stale

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "camdata/memory_testing.h"
+#include "base/memory_testing.h"
 #include "camdb/camdb.h"
 #include "support/fake_camera.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "camdata/memory_testing.h"
+#include "base/memory_testing.h"
 #include "camdb/camdb.h"
 #include "support/fake_camera.h"
 #include "support/item_reader.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "camdata/memory_testing.h"
+#include "base/memory_testing.h"
 #include "camdata/record.h"
 #include "camdata/selection.h"
 #include "support/expected_catalogue.h"

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "camdata/queries.h"
 #include "camdata/record.h"
+#include "items/queries.h"
 
 namespace {
 

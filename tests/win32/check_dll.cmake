@@ -89,7 +89,8 @@ get_filename_component(dll_dir ${DLL} DIRECTORY)
 execute_process(COMMAND ${OBJDUMP} --dwarf=info --dwarf=rawline camdb.dll.debug WORKING_DIRECTORY ${dll_dir}
   OUTPUT_VARIABLE dwarf ERROR_QUIET RESULT_VARIABLE rc)
 string(REGEX MATCHALL "DW_AT_name[^\n]*: ([a-z_/]+\\.cpp)\n" units "${dwarf}")
-foreach(source frame/exports.cpp frame/dllmain.cpp camdata/catalogue.cpp live/connection.cpp props/frame.cpp)
+foreach(source frame/exports.cpp frame/dllmain.cpp base/memory.cpp camdata/catalogue.cpp items/queries.cpp
+    live/connection.cpp props/dispatch.cpp)
   if(NOT units MATCHES ": ${source}\n")
     message(FATAL_ERROR "camdb.dll.debug has no compile unit ${source}; units: ${units}")
   endif()

@@ -1,4 +1,4 @@
-#include "props/frame.h"
+#include "props/dispatch.h"
 
 #include <cstring>
 
@@ -36,7 +36,7 @@ int32_t getDevicePropDesc(const char* model, uint32_t code, uint32_t* byteCount,
     if (property == nullptr || property->describe == nullptr) return StatusNotAvailable;
     const props::Query query{model, static_cast<uint16_t>(code), mode != nullptr ? *mode : 0, mode != nullptr,
                              buffer == nullptr};
-    props::Reply reply(byteCount, buffer);
+    Reply reply(byteCount, buffer);
     return property->describe(query, reply);
 }
 
@@ -44,7 +44,7 @@ int32_t getDevicePropValue(const char* model, uint32_t code, uint32_t* byteCount
     const Property* property = findProperty(static_cast<uint16_t>(code));
     if (property == nullptr || property->value == nullptr) return StatusNotAvailable;
     const props::Query query{model, static_cast<uint16_t>(code), 0, false, buffer == nullptr};
-    props::Reply reply(byteCount, buffer);
+    Reply reply(byteCount, buffer);
     return property->value(query, reply);
 }
 

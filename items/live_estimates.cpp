@@ -1,19 +1,18 @@
 // Items 18 and 19 of a record built from a connection: the size estimates are
 // asked of the camera on every call, nothing is kept in the record.
+#include "items/live_estimates.h"
+
 #include <cstring>
 
+#include "base/block_reader.h"
+#include "base/dataset_writer.h"
+#include "base/memory.h"
 #include "camdata/record.h"
 #include "camdb/host_camera.h"
-#include "live/block_reader.h"
-#include "live/connection.h"
-#include "props/property.h"
 
 namespace camdb {
 
 namespace {
-
-using live::BlockReader;
-using props::DatasetWriter;
 
 // Entries in the camera's size-estimate list, from the list's byte length. A
 // length shorter than the list header is a malformed reply.

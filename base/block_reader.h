@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace camdb::live {
+namespace camdb {
 
 // A read-only view of a block of exactly `size` bytes. A read that would pass the
 // end yields zeros instead of touching memory outside the block.
@@ -45,4 +45,4 @@ private:
     uint32_t size_;
 };
 
-}  // namespace camdb::live
+}  // namespace camdb

@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "camdata/record.h"
-#include "camdata/memory_testing.h"
+#include "base/memory.h"
+#include "base/memory_testing.h"
 
 namespace camdb {
 

@@ -1,18 +1,16 @@
 // RKGetCamData: one item of a record into the caller's buffer.
-#include "camdata/queries.h"
+#include "items/queries.h"
 
 #include <cstring>
 
+#include "base/dataset_writer.h"
+#include "base/reply.h"
 #include "camdata/record.h"
-#include "live/connection.h"
-#include "props/property.h"
+#include "items/live_estimates.h"
 
 namespace camdb {
 
 namespace {
-
-using props::DatasetWriter;
-using props::Reply;
 
 // The thumbnail every model has unless listed below.
 constexpr uint32_t kThumbnailWidth = 160;

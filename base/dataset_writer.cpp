@@ -1,0 +1,9 @@
+#include "base/dataset_writer.h"
+
+#include <cstring>
+
+namespace camdb {
+
+void clearBlock(uint8_t* block, uint32_t size) noexcept { std::memset(block, 0, size); }
+
+}  // namespace camdb
