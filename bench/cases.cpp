@@ -91,6 +91,35 @@ void Suite::add(const std::string& function, const std::string& input, Budget bu
     rows_.push_back(std::move(row));
 }
 
+// A record maker beside its floor, each making a record and releasing it. The floor
+// repeats the allocations the library made for the same input and must give the
+// same status. make(&record) and floor(plan, blocks) make one record, or none.
+template <class Make, class Floor>
+void Suite::addRecordCase(const std::string& function, const std::string& input, Make make, Floor floor) {
+    CamData* made = nullptr;
+    const AllocationPlan plan = planOf([&] { make(&made); }, [&] { RKCamDataRelease(made); });
+    Blocks check;
+    const int32_t floorStatus = floor(plan, check);
+    floorRelease(check);
+    CamData* probe = nullptr;
+    const int32_t status = make(&probe);
+    RKCamDataRelease(probe);
+    if (status != floorStatus) fail(function + " " + input + ": the floor disagrees");
+    add(function, input, Budget::Record,
+        [make] {
+            CamData* record = nullptr;
+            const int32_t s = make(&record);
+            RKCamDataRelease(record);
+            return s;
+        },
+        [floor, plan] {
+            Blocks blocks;
+            const int32_t s = floor(plan, blocks);
+            floorRelease(blocks);
+            return s;
+        });
+}
+
 void Suite::loadCatalogue() {
     for (uint32_t index = 0;; ++index) {
         uint32_t modelId = 0;
@@ -138,37 +167,18 @@ void Suite::addRecordCases() {
     }
 
     const std::span<const CatalogueRow> rows = catalogue_;
-    const char* pairName = "RKCamDataResetByID + RKCamDataRelease";
     const uint32_t missingId = 0x70333000;
     for (auto [modelId, label] : {std::pair<uint32_t, std::string>{ids_.front(), "first position, " + hex(ids_.front(), 8)},
                                   {ids_.back(), "last position, " + hex(ids_.back(), 8)},
                                   {missingId, "miss, " + hex(missingId, 8)}}) {
-        CamData* made = nullptr;
-        const AllocationPlan plan =
-            planOf([&] { RKCamDataResetByID(modelId, &made); }, [&] { RKCamDataRelease(made); });
-        Blocks check;
-        const int32_t floorStatus = floorResetById(rows, modelId, plan, check);
-        floorRelease(check);
-        CamData* probe = nullptr;
-        const int32_t status = RKCamDataResetByID(modelId, &probe);
-        RKCamDataRelease(probe);
-        if (status != floorStatus) fail(std::string(pairName) + " " + label + ": the floor disagrees");
-        add(pairName, label, Budget::Record,
-            [modelId] {
-                CamData* record = nullptr;
-                const int32_t s = RKCamDataResetByID(modelId, &record);
-                RKCamDataRelease(record);
-                return s;
-            },
-            [rows, modelId, plan] {
-                Blocks blocks;
-                const int32_t s = floorResetById(rows, modelId, plan, blocks);
-                floorRelease(blocks);
-                return s;
+        addRecordCase(
+            "RKCamDataResetByID + RKCamDataRelease", label,
+            [modelId](CamData** record) { return RKCamDataResetByID(modelId, record); },
+            [rows, modelId](const AllocationPlan& plan, Blocks& blocks) {
+                return floorResetById(rows, modelId, plan, blocks);
             });
     }
 
-    const char* namePair = "RKCamDataResetByModelName + RKCamDataRelease";
     const std::string firstName(catalogue_.front().modelName);
     const std::string lastName(catalogue_.back().modelName);
     for (auto [model, label] : {std::pair<std::string, std::string>{firstName, "first position, " + quoted(firstName)},
@@ -178,53 +188,25 @@ void Suite::addRecordCases() {
                                 {"Fennic Z9", "miss, \"Fennic Z9\""}}) {
         texts_.push_back(model);
         const char* name = texts_.back().c_str();
-        CamData* made = nullptr;
-        const AllocationPlan plan =
-            planOf([&] { RKCamDataResetByModelName(name, &made); }, [&] { RKCamDataRelease(made); });
-        Blocks check;
-        const int32_t floorStatus = floorResetByModelName(rows, name, plan, check);
-        floorRelease(check);
-        CamData* probe = nullptr;
-        const int32_t status = RKCamDataResetByModelName(name, &probe);
-        RKCamDataRelease(probe);
-        if (status != floorStatus) fail(std::string(namePair) + " " + label + ": the floor disagrees");
-        add(namePair, label, Budget::Record,
-            [name] {
-                CamData* record = nullptr;
-                const int32_t s = RKCamDataResetByModelName(name, &record);
-                RKCamDataRelease(record);
-                return s;
-            },
-            [rows, name, plan] {
-                Blocks blocks;
-                const int32_t s = floorResetByModelName(rows, name, plan, blocks);
-                floorRelease(blocks);
-                return s;
+        addRecordCase(
+            "RKCamDataResetByModelName + RKCamDataRelease", label,
+            [name](CamData** record) { return RKCamDataResetByModelName(name, record); },
+            [rows, name](const AllocationPlan& plan, Blocks& blocks) {
+                return floorResetByModelName(rows, name, plan, blocks);
             });
     }
 
-    const char* connectionPair = "RKCamDataResetByConnection + RKCamDataRelease";
     for (auto [descriptorName, label] :
          {std::pair<std::string, std::string>{firstName, "catalogue model " + quoted(firstName)},
           {"Bench Live X1", "unknown model, record built from the camera"}}) {
         texts_.push_back(descriptorName);
         BenchCamera* camera = &cameras_.emplace_back(texts_.back().c_str());
         const uint32_t connection = 7;
-        CamData* made = nullptr;
-        const AllocationPlan plan = planOf([&] { RKCamDataResetByConnection(camera, connection, &made); },
-                                           [&] { RKCamDataRelease(made); });
-        add(connectionPair, label, Budget::Record,
-            [camera] {
-                CamData* record = nullptr;
-                const int32_t s = RKCamDataResetByConnection(camera, connection, &record);
-                RKCamDataRelease(record);
-                return s;
-            },
-            [camera, rows, plan] {
-                Blocks blocks;
-                const int32_t s = floorResetByConnection(camera, connection, rows, plan, blocks);
-                floorRelease(blocks);
-                return s;
+        addRecordCase(
+            "RKCamDataResetByConnection + RKCamDataRelease", label,
+            [camera](CamData** record) { return RKCamDataResetByConnection(camera, connection, record); },
+            [camera, rows](const AllocationPlan& plan, Blocks& blocks) {
+                return floorResetByConnection(camera, connection, rows, plan, blocks);
             });
     }
 

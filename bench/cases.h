@@ -38,6 +38,8 @@ public:
 private:
     template <class Library, class Floor>
     void add(const std::string& function, const std::string& input, Budget budget, Library library, Floor floor);
+    template <class Make, class Floor>
+    void addRecordCase(const std::string& function, const std::string& input, Make make, Floor floor);
 
     void loadCatalogue();
     CamData* keepRecord(CamData* record) {
