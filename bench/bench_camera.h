@@ -9,7 +9,7 @@
 
 namespace bench {
 
-class BenchCamera final : public HostCamera {
+class BenchCamera final : public HostCameraBase {
 public:
     // descriptorName: the name GetCameraDescriptor reports (a catalogue name makes
     // the library copy the catalogue entry; any other builds a live record).
@@ -75,51 +75,6 @@ public:
         *count = camdb::kDefaultCapabilityCount;
         return 0;
     }
-
-    int32_t Reserved01() override { return 0; }
-    int32_t Reserved02() override { return 0; }
-    int32_t Reserved03() override { return 0; }
-    int32_t Reserved04() override { return 0; }
-    int32_t Reserved05() override { return 0; }
-    int32_t Reserved06() override { return 0; }
-    int32_t Reserved07() override { return 0; }
-    int32_t Reserved08() override { return 0; }
-    int32_t Reserved09() override { return 0; }
-    int32_t Reserved10() override { return 0; }
-    int32_t Reserved11() override { return 0; }
-    int32_t Reserved12() override { return 0; }
-    int32_t Reserved13() override { return 0; }
-    int32_t Reserved14() override { return 0; }
-    int32_t Reserved15() override { return 0; }
-    int32_t Reserved16() override { return 0; }
-    int32_t Reserved17() override { return 0; }
-    int32_t Reserved18() override { return 0; }
-    int32_t Reserved20() override { return 0; }
-    int32_t Reserved21() override { return 0; }
-    int32_t Reserved22() override { return 0; }
-    int32_t Reserved24() override { return 0; }
-    int32_t Reserved25() override { return 0; }
-    int32_t Reserved26() override { return 0; }
-    int32_t Reserved27() override { return 0; }
-    int32_t Reserved28() override { return 0; }
-    int32_t Reserved29() override { return 0; }
-    int32_t Reserved30() override { return 0; }
-    int32_t Reserved31() override { return 0; }
-    int32_t Reserved32() override { return 0; }
-    int32_t Reserved33() override { return 0; }
-    int32_t Reserved34() override { return 0; }
-    int32_t Reserved35() override { return 0; }
-    int32_t Reserved36() override { return 0; }
-    int32_t Reserved37() override { return 0; }
-    int32_t Reserved38() override { return 0; }
-    int32_t Reserved39() override { return 0; }
-    int32_t Reserved40() override { return 0; }
-    int32_t Reserved41() override { return 0; }
-    int32_t Reserved42() override { return 0; }
-    int32_t Reserved43() override { return 0; }
-    int32_t Reserved44() override { return 0; }
-    int32_t Reserved45() override { return 0; }
-    int32_t Reserved46() override { return 0; }
 
     // The size-estimate list's layout: a header, then one entry per setting.
     static constexpr uint32_t kListHeader = 8;

@@ -50,10 +50,7 @@ struct Call {
     int32_t status;
 };
 
-#define CAMDB_RESERVED(n) \
-    int32_t Reserved##n() override { FUZZ_CHECK(!"reserved operation called"); return 0; }
-
-class ScriptedCamera final : public HostCamera {
+class ScriptedCamera final : public HostCameraBase {
 public:
     ScriptedCamera(Script& script, uint32_t connection) : script_(script), connection_(connection) {}
 
@@ -167,16 +164,6 @@ public:
         return true;
     }
 
-    CAMDB_RESERVED(01) CAMDB_RESERVED(02) CAMDB_RESERVED(03) CAMDB_RESERVED(04) CAMDB_RESERVED(05)
-    CAMDB_RESERVED(06) CAMDB_RESERVED(07) CAMDB_RESERVED(08) CAMDB_RESERVED(09) CAMDB_RESERVED(10)
-    CAMDB_RESERVED(11) CAMDB_RESERVED(12) CAMDB_RESERVED(13) CAMDB_RESERVED(14) CAMDB_RESERVED(15)
-    CAMDB_RESERVED(16) CAMDB_RESERVED(17) CAMDB_RESERVED(18) CAMDB_RESERVED(20) CAMDB_RESERVED(21)
-    CAMDB_RESERVED(22) CAMDB_RESERVED(24) CAMDB_RESERVED(25) CAMDB_RESERVED(26) CAMDB_RESERVED(27)
-    CAMDB_RESERVED(28) CAMDB_RESERVED(29) CAMDB_RESERVED(30) CAMDB_RESERVED(31) CAMDB_RESERVED(32)
-    CAMDB_RESERVED(33) CAMDB_RESERVED(34) CAMDB_RESERVED(35) CAMDB_RESERVED(36) CAMDB_RESERVED(37)
-    CAMDB_RESERVED(38) CAMDB_RESERVED(39) CAMDB_RESERVED(40) CAMDB_RESERVED(41) CAMDB_RESERVED(42)
-    CAMDB_RESERVED(43) CAMDB_RESERVED(44) CAMDB_RESERVED(45) CAMDB_RESERVED(46)
-
     std::vector<Call> calls;
     bool reading = false;  // the record exists: only the size-estimate requests may come
     bool askedVersion = false, askedCapabilityCount = false, askedDeviceInfo = false;
@@ -195,8 +182,6 @@ private:
     uint32_t capabilityCount_ = camdb::kDefaultCapabilityCount;
     bool haveListLength_ = false;
 };
-
-#undef CAMDB_RESERVED
 
 // Whether the armed allocation failure happened between two readings of the counter.
 struct FaultWatch {

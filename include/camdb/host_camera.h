@@ -10,7 +10,8 @@
 // destructor and no overloads (MSVC groups overloaded virtual functions, which would
 // move slots). Members use the platform's default member-function convention; on
 // 32-bit Windows that is thiscall, which MSVC- and MinGW-built classes both use.
-// The Reserved slots are never called; a host may give them any body.
+// The Reserved slots are never called; a host may give them any body, or derive
+// from HostCameraBase (below), which gives them one.
 //
 // Language: C++11 and later (MSVC's default /std:c++14 included); the constants
 // below are namespace-scope constexpr, so each translation unit has its own copy.
@@ -157,6 +158,68 @@ constexpr uint32_t kWidth = 24;              // u32
 // Capability entry word.
 constexpr uint32_t kCapabilityPresent = 0x80000000u;
 
+// What HostCameraBase's Reserved slots answer: camdb.h's StatusNotAvailable. Not 0,
+// so that a caller which did reach one could not take its unwritten outputs for an
+// answer.
+constexpr int32_t kReservedSlotStatus = 96;
+
 }  // namespace camdb
+
+// HostCamera with a body for each Reserved slot, so that a host writes only the four
+// operations the library calls; those stay pure virtual. It adds no virtual function,
+// no overload and no data, so its table of operations is HostCamera's, slot for slot.
+class HostCameraBase : public HostCamera {
+public:
+    int32_t Reserved01() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved02() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved03() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved04() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved05() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved06() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved07() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved08() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved09() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved10() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved11() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved12() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved13() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved14() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved15() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved16() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved17() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved18() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved20() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved21() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved22() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved24() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved25() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved26() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved27() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved28() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved29() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved30() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved31() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved32() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved33() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved34() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved35() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved36() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved37() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved38() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved39() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved40() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved41() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved42() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved43() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved44() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved45() override { return camdb::kReservedSlotStatus; }
+    int32_t Reserved46() override { return camdb::kReservedSlotStatus; }
+
+protected:
+    HostCameraBase() = default;
+    HostCameraBase(const HostCameraBase&) = default;
+    HostCameraBase& operator=(const HostCameraBase&) = default;
+    ~HostCameraBase() = default;
+};
 
 #endif  // CAMDB_HOST_CAMERA_H

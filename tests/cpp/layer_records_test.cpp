@@ -217,7 +217,7 @@ TEST(LayerRecord, CameraFailuresComeBackAsHostStatus) {
 
 // A scripted camera whose size-estimate list grows after the first time its length
 // is asked: the fill of item 19 then reports more entries than the size query did.
-class GrowingListCamera final : public HostCamera {
+class GrowingListCamera final : public HostCameraBase {
 public:
     camdb_test::FakeCamera inner;
     std::vector<camdb_test::FakeEstimate> grown;
@@ -230,18 +230,6 @@ public:
         if (code == camdb::kRequestEstimateListLength) inner.estimates = grown;
         return status;
     }
-#define CAMDB_TEST_UNUSED(n) \
-    int32_t Reserved##n() override { return 0x2005; }
-    CAMDB_TEST_UNUSED(01) CAMDB_TEST_UNUSED(02) CAMDB_TEST_UNUSED(03) CAMDB_TEST_UNUSED(04) CAMDB_TEST_UNUSED(05)
-    CAMDB_TEST_UNUSED(06) CAMDB_TEST_UNUSED(07) CAMDB_TEST_UNUSED(08) CAMDB_TEST_UNUSED(09) CAMDB_TEST_UNUSED(10)
-    CAMDB_TEST_UNUSED(11) CAMDB_TEST_UNUSED(12) CAMDB_TEST_UNUSED(13) CAMDB_TEST_UNUSED(14) CAMDB_TEST_UNUSED(15)
-    CAMDB_TEST_UNUSED(16) CAMDB_TEST_UNUSED(17) CAMDB_TEST_UNUSED(18) CAMDB_TEST_UNUSED(20) CAMDB_TEST_UNUSED(21)
-    CAMDB_TEST_UNUSED(22) CAMDB_TEST_UNUSED(24) CAMDB_TEST_UNUSED(25) CAMDB_TEST_UNUSED(26) CAMDB_TEST_UNUSED(27)
-    CAMDB_TEST_UNUSED(28) CAMDB_TEST_UNUSED(29) CAMDB_TEST_UNUSED(30) CAMDB_TEST_UNUSED(31) CAMDB_TEST_UNUSED(32)
-    CAMDB_TEST_UNUSED(33) CAMDB_TEST_UNUSED(34) CAMDB_TEST_UNUSED(35) CAMDB_TEST_UNUSED(36) CAMDB_TEST_UNUSED(37)
-    CAMDB_TEST_UNUSED(38) CAMDB_TEST_UNUSED(39) CAMDB_TEST_UNUSED(40) CAMDB_TEST_UNUSED(41) CAMDB_TEST_UNUSED(42)
-    CAMDB_TEST_UNUSED(43) CAMDB_TEST_UNUSED(44) CAMDB_TEST_UNUSED(45) CAMDB_TEST_UNUSED(46)
-#undef CAMDB_TEST_UNUSED
 };
 
 TEST(LayerRecord, ListThatGrowsBetweenSizeQueryAndFillIsRefusedNotOverrun) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace camdb_test {
@@ -56,7 +55,6 @@ const char* opName(FakeOp op) {
         case FakeOp::QueryCamera: return "QueryCamera";
         case FakeOp::SendRequest: return "SendRequest";
         case FakeOp::GetCapabilityCount: return "GetCapabilityCount";
-        case FakeOp::Reserved: return "Reserved";
     }
     return "?";
 }
@@ -83,8 +81,7 @@ std::vector<std::string> FakeCamera::trace() const {
     std::vector<std::string> lines;
     for (const FakeCall& call : calls) {
         std::string line = opName(call.op);
-        if (call.op == FakeOp::QueryCamera || call.op == FakeOp::SendRequest || call.op == FakeOp::Reserved)
-        {
+        if (call.op == FakeOp::QueryCamera || call.op == FakeOp::SendRequest) {
             // Appended piece by piece: GCC 12 at -O3 warns falsely on "(" + std::string.
             line.push_back('(');
             line.append(std::to_string(call.code));
@@ -175,12 +172,6 @@ int32_t FakeCamera::SendRequest(uint32_t connection, uint32_t code, uint32_t par
             ADD_FAILURE() << "SendRequest with code " << code;
             return 0x2001;
     }
-}
-
-int32_t FakeCamera::reserved(const char* slot) {
-    calls.push_back(callOf(FakeOp::Reserved, 0, uint32_t(std::atoi(slot))));
-    ADD_FAILURE() << "the library called reserved slot " << slot << " of the host camera interface";
-    return 0x2001;
 }
 
 void FakeCamera::writeDeviceInfo(uint8_t* block, uint32_t size) const {

@@ -4,7 +4,9 @@
 // library makes is recorded in `calls`, in order. The device-information block is
 // built from fields, with raw byte patches on top for malformed cases. The fake
 // lives in the test program, not in the library, so on Windows every call crosses
-// the module boundary through the interface's table of operations.
+// the module boundary through the interface's table of operations. Its Reserved
+// slots are HostCameraBase's; tests/api/host_camera_test.cpp shows, with a camera
+// that writes all 48 slots out, that the library calls none of them.
 #pragma once
 
 #include <cstdint>
@@ -51,12 +53,12 @@ struct FakeEstimate {
     uint32_t bytes = 0;
 };
 
-enum class FakeOp { GetCameraDescriptor, QueryCamera, SendRequest, GetCapabilityCount, Reserved };
+enum class FakeOp { GetCameraDescriptor, QueryCamera, SendRequest, GetCapabilityCount };
 
 struct FakeCall {
-    FakeOp op = FakeOp::Reserved;
+    FakeOp op = FakeOp::GetCameraDescriptor;
     uint32_t connection = 0;
-    uint32_t code = 0;           // QueryCamera request, SendRequest code or reserved slot position
+    uint32_t code = 0;           // QueryCamera request or SendRequest code
     std::vector<uint8_t> param;  // SendRequest parameter bytes
     uint32_t replyBytes = 0;     // SendRequest reply byte count
 };
@@ -65,7 +67,7 @@ struct FakeCall {
 constexpr uint32_t kPresent = 0x80000000u;
 constexpr uint32_t bit(unsigned n) { return 1u << n; }
 
-class FakeCamera final : public HostCamera {
+class FakeCamera final : public HostCameraBase {
 public:
     FakeCamera();
     ~FakeCamera() = default;
@@ -118,23 +120,7 @@ public:
                         void* reply) override;
     int32_t GetCapabilityCount(uint32_t connection, uint32_t* count) override;
 
-#define CAMDB_FAKE_RESERVED(n) \
-    int32_t Reserved##n() override { return reserved(#n); }
-    CAMDB_FAKE_RESERVED(01) CAMDB_FAKE_RESERVED(02) CAMDB_FAKE_RESERVED(03) CAMDB_FAKE_RESERVED(04)
-    CAMDB_FAKE_RESERVED(05) CAMDB_FAKE_RESERVED(06) CAMDB_FAKE_RESERVED(07) CAMDB_FAKE_RESERVED(08)
-    CAMDB_FAKE_RESERVED(09) CAMDB_FAKE_RESERVED(10) CAMDB_FAKE_RESERVED(11) CAMDB_FAKE_RESERVED(12)
-    CAMDB_FAKE_RESERVED(13) CAMDB_FAKE_RESERVED(14) CAMDB_FAKE_RESERVED(15) CAMDB_FAKE_RESERVED(16)
-    CAMDB_FAKE_RESERVED(17) CAMDB_FAKE_RESERVED(18) CAMDB_FAKE_RESERVED(20) CAMDB_FAKE_RESERVED(21)
-    CAMDB_FAKE_RESERVED(22) CAMDB_FAKE_RESERVED(24) CAMDB_FAKE_RESERVED(25) CAMDB_FAKE_RESERVED(26)
-    CAMDB_FAKE_RESERVED(27) CAMDB_FAKE_RESERVED(28) CAMDB_FAKE_RESERVED(29) CAMDB_FAKE_RESERVED(30)
-    CAMDB_FAKE_RESERVED(31) CAMDB_FAKE_RESERVED(32) CAMDB_FAKE_RESERVED(33) CAMDB_FAKE_RESERVED(34)
-    CAMDB_FAKE_RESERVED(35) CAMDB_FAKE_RESERVED(36) CAMDB_FAKE_RESERVED(37) CAMDB_FAKE_RESERVED(38)
-    CAMDB_FAKE_RESERVED(39) CAMDB_FAKE_RESERVED(40) CAMDB_FAKE_RESERVED(41) CAMDB_FAKE_RESERVED(42)
-    CAMDB_FAKE_RESERVED(43) CAMDB_FAKE_RESERVED(44) CAMDB_FAKE_RESERVED(45) CAMDB_FAKE_RESERVED(46)
-#undef CAMDB_FAKE_RESERVED
-
 private:
-    int32_t reserved(const char* slot);  // records the call and fails the running test
     void writeDeviceInfo(uint8_t* block, uint32_t size) const;
     void writeList(uint8_t* reply, uint32_t size) const;
 
