@@ -156,13 +156,15 @@ public:
         check();
         return std::get<0>(state_);
     }
-    T&& value() && {
+    // A temporary result hands its value out, not a reference into itself, so that
+    // `for (auto id : camdb::modelIds().value())` does not read a destroyed result.
+    T value() && {
         check();
         return std::get<0>(std::move(state_));
     }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
-    T&& operator*() && { return std::move(*this).value(); }
+    T operator*() && { return std::move(*this).value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 

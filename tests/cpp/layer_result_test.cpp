@@ -93,6 +93,17 @@ TEST(LayerResult, AnErrorBuiltByTheCallerFollowsTheRuleToo) {
     EXPECT_EQ(host.error().status, 0x2019);
 }
 
+// Read under AddressSanitizer, a reference into the temporary result would be a
+// use after its end.
+TEST(LayerResult, ATemporaryResultHandsOutItsValue) {
+    std::size_t ids = 0;
+    for (uint32_t id : camdb::modelIds().value()) ids += id != 0;
+    EXPECT_EQ(ids, 41u);
+    std::size_t names = 0;
+    for (const std::string& name : *camdb::modelNames()) names += !name.empty();
+    EXPECT_EQ(names, 48u);
+}
+
 TEST(LayerResult, ErrorOfAValueIsAMisuseNotAFailure) {
     const camdb::Result<uint32_t> ok = 5u;
     EXPECT_EQ(ok.status(), StatusOk);
