@@ -3,9 +3,10 @@
 // camdb/camdb.h). Header-only C++20; it calls no library function, so it decodes
 // bytes from anywhere, a camera's included.
 //
-// Every read is bound-checked against the bytes given. A refusal is a BadAnswer
-// whose Error::offset (also named in its message) lies within those bytes, or at
-// their end when they end too early.
+// Every read is bound-checked against the bytes given. A refusal of bytes is a
+// BadAnswer whose Error::offset (also named in its message) lies within them, or at
+// their end when they end too early; a data type the caller names that no answer
+// has is a BadArgument, with no offset.
 #ifndef CAMDB_PROP_DESC_HPP
 #define CAMDB_PROP_DESC_HPP
 
