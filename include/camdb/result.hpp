@@ -47,7 +47,7 @@ struct Error {
 };
 
 // "StatusOk", "StatusNotAvailable", "StatusNoMoreItems" or "host status N".
-std::string statusName(int32_t status);
+inline std::string statusName(int32_t status);
 
 namespace detail {
 
