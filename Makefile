@@ -53,7 +53,7 @@ clean:
 	rm -rf build
 
 # --- Reliability (RELIABILITY.md): fuzzing, ThreadSanitizer stress, memcheck, coverage ---
-FUZZ_TARGETS := live props names
+FUZZ_TARGETS := live props names decoder
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_SECONDS ?= 20
 STRESS_SECONDS ?= 15

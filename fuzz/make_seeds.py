@@ -4,10 +4,17 @@
 Each seed is a small input that reaches one path of the library, in the input
 formats that the targets' comments describe. Run it again after changing a format;
 the files are committed.
+
+The decoder's seeds are the library's own answers, asked of a built libcamdb.so
+without sanitizers (default build/native-release/libcamdb.so, after
+`make native-release`; or the path given as the first argument).
 """
+import ctypes
+import hashlib
 import pathlib
 import shutil
 import struct
+import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent / "seeds"
 
@@ -42,35 +49,38 @@ def props_seed(options, code, mode, name):
     return u8(options) + u32(code) + u32(mode) + name.encode()
 
 
+# code, names, modes (None: no mode pointer)
+PROPERTY_CASES = [
+    (0x0001, ["Astra Y3", "Kiva73i"], [None]),
+    (0x5A01, ["Vela 80, RK W8, Orla 80", "Fennic W5"], [None]),
+    (0x5A02, ["Astra-9X"], [None]),
+    (0xD00A, ["Fennic K6", "Fennic W6", "ShootingModeM"], [4, 0, None]),
+    (0xD00B, ["Fennic K6"], [None]),
+    (0xD00C, ["Fennic K7"], [None]),
+    (0xD00D, ["Fennic K5"], [None]),
+    (0xD010, ["Fennic W9"], [None]),
+    (0xD011, ["Fennic H1"], [None]),
+    (0xD012, ["Fennic W8"], [None]),
+    (0xD013, ["Fennic H2"], [None]),
+    (0xD01C, ["Fennic K7", "Fennic K6"], [4, 0, None]),
+    (0xD01D, ["Fennic W9"], [None]),
+    (0xD01E, ["Fennic W8"], [0x7FFF, 0x7FFE, 0, None]),
+    (0xD01F, ["Fennic H1"], [None]),
+    (0xD02C, ["Fennic K1", "Astra-9X", "Tarn40"], [None]),
+    (0xD02D, ["Astra Y6"], [None]),
+    (0xD032, ["Fennic K1", "Tarn40, Wexa60"], [None]),
+    (0xD040, ["Fennic K6"], [1, 4, 0, 2, None]),
+    (0xD041, ["Fennic K8"], [None]),
+    (0xD046, ["Astra-9X", "Fennic W7"], [None]),
+    (0xD047, ["RK W8"], [None]),
+    (0xD048, ["Fennic K1"], [None]),
+    (0xD049, ["Fennic K1", "Fennic K8"], [None]),
+    (0x10001, ["Fennic K1"], [None]),
+]
+
+
 def props_seeds():
-    cases = [
-        # code, names, modes (None: no mode pointer)
-        (0x0001, ["Astra Y3", "Kiva73i"], [None]),
-        (0x5A01, ["Vela 80, RK W8, Orla 80", "Fennic W5"], [None]),
-        (0x5A02, ["Astra-9X"], [None]),
-        (0xD00A, ["Fennic K6", "Fennic W6", "ShootingModeM"], [4, 0, None]),
-        (0xD00B, ["Fennic K6"], [None]),
-        (0xD00C, ["Fennic K7"], [None]),
-        (0xD00D, ["Fennic K5"], [None]),
-        (0xD010, ["Fennic W9"], [None]),
-        (0xD011, ["Fennic H1"], [None]),
-        (0xD012, ["Fennic W8"], [None]),
-        (0xD013, ["Fennic H2"], [None]),
-        (0xD01C, ["Fennic K7", "Fennic K6"], [4, 0, None]),
-        (0xD01D, ["Fennic W9"], [None]),
-        (0xD01E, ["Fennic W8"], [0x7FFF, 0x7FFE, 0, None]),
-        (0xD01F, ["Fennic H1"], [None]),
-        (0xD02C, ["Fennic K1", "Astra-9X", "Tarn40"], [None]),
-        (0xD02D, ["Astra Y6"], [None]),
-        (0xD032, ["Fennic K1", "Tarn40, Wexa60"], [None]),
-        (0xD040, ["Fennic K6"], [1, 4, 0, 2, None]),
-        (0xD041, ["Fennic K8"], [None]),
-        (0xD046, ["Astra-9X", "Fennic W7"], [None]),
-        (0xD047, ["RK W8"], [None]),
-        (0xD048, ["Fennic K1"], [None]),
-        (0xD049, ["Fennic K1", "Fennic K8"], [None]),
-        (0x10001, ["Fennic K1"], [None]),
-    ]
+    cases = PROPERTY_CASES
     n = 0
     for code, names, modes in cases:
         for name in names:
@@ -80,6 +90,64 @@ def props_seeds():
                 n += 1
             write("props", f"{n:03d}-value-{code:04x}", props_seed(VALUE, code, 0, name))
             n += 1
+
+
+# --- decoder -----------------------------------------------------------------------
+
+# Beyond PROPERTY_CASES, the models and modes the C++ layer's tests decode.
+LAYER_TEST_CASES = [
+    (0x5A01, ["Vela Nuvo"], [None]),
+    (0xD00A, ["Fennic W6"], [4]),
+    (0xD00C, ["Fennic W9"], [None]),
+    (0xD010, ["Fennic K6"], [None]),
+    (0xD01E, ["Fennic W8"], [0x7FFE]),
+    (0xD032, ["Nuvo Orla 90"], [None]),
+    (0xD040, ["Fennic K6"], [1]),
+    (0xD046, ["Fennic W6", "Fennic K3"], [None]),
+    (0xD047, ["Fennic W8"], [None]),
+    (0xD049, ["Fennic K8"], [None]),
+    (0x0001, ["Fennic H2"], [None]),
+]
+
+
+def load_library(path):
+    lib = ctypes.CDLL(str(path))
+    for function in (lib.CDGetDevicePropDesc, lib.CDGetDevicePropValue):
+        function.argtypes = [ctypes.c_char_p, ctypes.c_uint32, ctypes.POINTER(ctypes.c_uint32), ctypes.c_void_p,
+                             ctypes.POINTER(ctypes.c_int32)]
+        function.restype = ctypes.c_int32
+    return lib
+
+
+def ask(function, name, code, mode):
+    """The answer of a property function (size query, then the fill), or None."""
+    size = ctypes.c_uint32(0)
+    mode_pointer = ctypes.byref(ctypes.c_int32(mode)) if mode is not None else None
+    if function(name.encode(), code, ctypes.byref(size), None, mode_pointer) != 0:
+        return None
+    buffer = ctypes.create_string_buffer(max(size.value, 1))
+    if function(name.encode(), code, ctypes.byref(size), buffer, mode_pointer) != 0:
+        return None
+    return buffer.raw[:size.value]
+
+
+def decoder_seeds(lib):
+    """Every distinct description and bare value the cases are answered with."""
+    seen = set()
+    n = 0
+    for code, names, modes in PROPERTY_CASES + LAYER_TEST_CASES:
+        for name in names:
+            answers = [("desc", ask(lib.CDGetDevicePropDesc, name, code, mode)) for mode in modes]
+            answers.append(("value", ask(lib.CDGetDevicePropValue, name, code, None)))
+            for kind, answer in answers:
+                if answer is None:
+                    continue
+                digest = hashlib.sha256(answer).digest()
+                if digest in seen:
+                    continue
+                seen.add(digest)
+                write("decoder", f"{n:03d}-{kind}-{code & 0xFFFF:04x}", answer)
+                n += 1
 
 
 # --- name rule --------------------------------------------------------------------
@@ -210,11 +278,17 @@ def live_seeds():
 
 
 def main():
+    library = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
+                           ROOT.parent.parent / "build" / "native-release" / "libcamdb.so")
+    if not library.exists():
+        sys.exit(f"{library}: no such library; build it first (make native-release)")
+    lib = load_library(library)
     if ROOT.exists():
         shutil.rmtree(ROOT)
     props_seeds()
     names_seeds()
     live_seeds()
+    decoder_seeds(lib)
 
 
 if __name__ == "__main__":

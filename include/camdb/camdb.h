@@ -11,7 +11,13 @@
  * buffer, the buffer must hold at least the size a size query reports; upon exit
  * exactly that many bytes have been written. A refused call (any status but
  * StatusOk) leaves every output argument as it was, unless its comment says
- * otherwise.
+ * otherwise (RKGetCamData, items 18 and 19 of a record built from a connection).
+ * A size query that succeeds does not always promise the fill: see
+ * CDGetDevicePropDesc for the two properties that refuse a mode only with a buffer.
+ *
+ * Layouts: every number the library writes is little-endian and unaligned, and the
+ * offsets and sizes below (CAMDB_..._AT, CAMDB_..._BYTES) are in bytes. They are
+ * plain integer constants, for C and C++ hosts alike.
  *
  * Threading: the functions that take no record may run on any number of threads at
  * once. A record is used by one thread at a time.
@@ -63,22 +69,65 @@ extern "C" {
 typedef struct HostCamera HostCamera;
 #endif
 
+/* The buffer of CDEnumCamModelName: a u32 count, then one slot per name. */
+#define CAMDB_NAME_LIST_COUNT_AT 0
+#define CAMDB_NAME_LIST_COUNT_BYTES 4
+#define CAMDB_NAME_LIST_SLOTS_AT 4
+#define CAMDB_NAME_LIST_SLOT_BYTES 260 /* a zero-terminated name */
+
 /* Copies the model-name list. Upon entry *count is the caller's capacity in names.
  * Null buffer: stores the number of names n in *count (size query; the buffer then
- * needs 4 + 260 * n bytes). Otherwise, when *count >= n, writes n as a little-endian
- * u32 at offset 0 and name i, zero-terminated, at offset 4 + 260 * i (slot bytes
- * after the terminator are not touched), then stores n in *count. When *count < n:
- * StatusNotAvailable, nothing written. */
+ * needs CAMDB_NAME_LIST_SLOTS_AT + CAMDB_NAME_LIST_SLOT_BYTES * n bytes). Otherwise,
+ * when *count >= n, writes n as a u32 at offset CAMDB_NAME_LIST_COUNT_AT and name i,
+ * zero-terminated, at offset CAMDB_NAME_LIST_SLOTS_AT + CAMDB_NAME_LIST_SLOT_BYTES * i
+ * (slot bytes after the terminator are not touched), then stores n in *count. When
+ * *count < n: StatusNotAvailable, nothing written. */
 CAMDB_API int32_t CAMDB_CALL CDEnumCamModelName(uint32_t* count, void* buffer);
+
+/* A PTP DevicePropDesc dataset as the library writes it: the head (property code
+ * u16, data type u16, get/set u8), FactoryDefaultValue, CurrentValue, FormFlag u8,
+ * and for the enumeration form a u16 NumberOfValues and that many values. Each value
+ * is as wide as the data type: UINT8 1 byte, UINT16 2, UINT32 4; AUINT32 a u32
+ * element count, then that many u32; STR a counted text field of
+ * CAMDB_TEXT_FIELD_BYTES (a count byte, characters + 1, then the 8-bit characters,
+ * zero-padded). Some answers end with zero bytes after the dataset, counted in their
+ * size. */
+#define CAMDB_PROP_CODE_AT 0
+#define CAMDB_PROP_DATA_TYPE_AT 2
+#define CAMDB_PROP_GET_SET_AT 4
+#define CAMDB_PROP_HEAD_BYTES 5 /* FactoryDefaultValue follows */
+
+#define CAMDB_TYPE_UINT8 0x0002
+#define CAMDB_TYPE_UINT16 0x0004
+#define CAMDB_TYPE_UINT32 0x0006
+#define CAMDB_TYPE_AUINT32 0x4006
+#define CAMDB_TYPE_STR 0xFFFF
+
+#define CAMDB_GET_ONLY 0x00
+#define CAMDB_GET_SET 0x01
+
+#define CAMDB_FORM_NONE 0x00
+#define CAMDB_FORM_ENUMERATION 0x02
+
+#define CAMDB_TEXT_COUNT_AT 0
+#define CAMDB_TEXT_CHARS_AT 1
+#define CAMDB_TEXT_CHARS_BYTES 260
+#define CAMDB_TEXT_FIELD_BYTES 261
 
 /* Writes the PTP DevicePropDesc dataset of a vendor property for a model name.
  * Only the low 16 bits of code are used; mode may be null (read as 0). Stores the
  * dataset size in *byteCount; a null buffer makes it a size query. Unknown code,
- * model or a refused mode: StatusNotAvailable, nothing written. */
+ * model or a refused mode: StatusNotAvailable, nothing written.
+ * Two properties answer a size query for a mode whose fill they refuse. For a model
+ * they answer, upon entry with a null buffer, 0xD040 with mode 0 (or a null mode)
+ * stores 24 in *byteCount and 0xD01E with any mode but 0x7FFF and 0x7FFE (a null
+ * mode included) stores 102; upon entry with a buffer, both return
+ * StatusNotAvailable and write nothing. */
 CAMDB_API int32_t CAMDB_CALL CDGetDevicePropDesc(const char* model, uint32_t code, uint32_t* byteCount,
                                                  void* buffer, const int32_t* mode);
 
-/* Writes the bare value of a vendor property that has a fixed value per model; the
+/* Writes the bare value of a vendor property that has a fixed value per model: the
+ * value alone, laid out as in a dataset (a STR value is the counted text field). The
  * arguments are those of CDGetDevicePropDesc, and mode is never read. */
 CAMDB_API int32_t CAMDB_CALL CDGetDevicePropValue(const char* model, uint32_t code, uint32_t* byteCount,
                                                   void* buffer, const int32_t* mode);
@@ -103,10 +152,81 @@ CAMDB_API int32_t CAMDB_CALL RKCamDataResetByID(uint32_t modelId, CamData** reco
 /* As RKCamDataResetByID, for a model name or one of a model's alias names. */
 CAMDB_API int32_t CAMDB_CALL RKCamDataResetByModelName(const char* model, CamData** record);
 
+/* The items of RKGetCamData. Sizes in bytes; u16 and u32 are numbers. */
+enum {
+    RKItemModelID = 1,            /* u32 */
+    RKItemModelName = 2,          /* the name, zero-terminated; names of one camera joined by ", " */
+    RKItemAliasNames = 3,         /* the alias names joined by ",", zero-terminated; often empty */
+    RKItem4Kind = 4,              /* u16 */
+    RKItem5Flag = 5,              /* u16 */
+    RKItem6Flag = 6,              /* u16 */
+    RKItemImageSizeCount = 7,     /* u32, at most CAMDB_MAX_IMAGE_SIZES */
+    RKItemImageSizes = 8,         /* one slot of CAMDB_IMAGE_SIZE_SLOT_BYTES per image size */
+    RKItem9Flag = 9,              /* u16 */
+    RKItem10Mask = 10,            /* u32 */
+    RKItemThumbnailArea = 11,     /* CAMDB_THUMBNAIL_AREA_BYTES; a fill normalises the record's area */
+    RKItem12Flags = 12,           /* u32 */
+    RKItem13Nibbles = 13,         /* u32 */
+    RKItem14Level = 14,           /* u32 */
+    RKItem15Flag = 15,            /* u32 */
+    RKItemThumbnailSize = 16,     /* CAMDB_THUMBNAIL_SIZE_BYTES */
+    RKItem17Flag = 17,            /* u32 */
+    RKItemSizeEstimateCount = 18, /* u32 */
+    RKItemSizeEstimates = 19,     /* one entry of CAMDB_SIZE_ESTIMATE_BYTES per estimate */
+    RKItemFirst = RKItemModelID,
+    RKItemLast = RKItemSizeEstimates
+};
+
+#define CAMDB_ITEM_U16_BYTES 2 /* items 4, 5, 6, 9 */
+#define CAMDB_ITEM_U32_BYTES 4 /* items 1, 7, 10, 12 to 15, 17, 18 */
+
+/* Item 8: a slot per image size, largest first in the catalogue. */
+#define CAMDB_MAX_IMAGE_SIZES 4
+#define CAMDB_IMAGE_SIZE_SLOT_BYTES 72
+#define CAMDB_IMAGE_SIZE_LABEL_AT 0
+#define CAMDB_IMAGE_SIZE_LABEL_BYTES 64 /* zero-terminated, zero-padded */
+#define CAMDB_IMAGE_SIZE_WIDTH_AT 64    /* u32, pixels */
+#define CAMDB_IMAGE_SIZE_HEIGHT_AT 68   /* u32, pixels */
+
+/* Item 11: the picture area inside the thumbnail, in thumbnail pixels, u32 each;
+ * all zero when there is none. */
+#define CAMDB_THUMBNAIL_AREA_BYTES 16
+#define CAMDB_THUMBNAIL_AREA_LEFT_AT 0
+#define CAMDB_THUMBNAIL_AREA_RIGHT_AT 4
+#define CAMDB_THUMBNAIL_AREA_TOP_AT 8
+#define CAMDB_THUMBNAIL_AREA_BOTTOM_AT 12
+
+/* Item 16: the thumbnail's size in pixels, u32 each. */
+#define CAMDB_THUMBNAIL_SIZE_BYTES 8
+#define CAMDB_THUMBNAIL_WIDTH_AT 0
+#define CAMDB_THUMBNAIL_HEIGHT_AT 4
+
+/* Item 19: packed entries, one per quality and size setting. */
+#define CAMDB_SIZE_ESTIMATE_BYTES 7
+#define CAMDB_ESTIMATE_QUALITY_AT 0 /* u8 quality code */
+#define CAMDB_ESTIMATE_FORMAT_AT 1  /* u8 file format code */
+#define CAMDB_ESTIMATE_SIZE_AT 2    /* u8 image size code */
+#define CAMDB_ESTIMATE_BYTES_AT 3   /* u32 estimated file size in bytes */
+/* A record built from a connection asks its camera for the list, whose length is a
+ * 16-bit number of bytes (an 8-byte header, then 6 bytes an entry): it never has
+ * more entries than this. */
+#define CAMDB_MAX_SIZE_ESTIMATES 10921
+
 /* Reads item 1 to 19 of a record. Stores the item's size in bytes in *byteCount
  * (never read: it is no capacity); a null buffer makes it a size query. Item out of
- * range: StatusNotAvailable, nothing written. Items 18 and 19 of a record built from
- * a connection ask the camera and may return a host status. */
+ * range: StatusNotAvailable, nothing written.
+ * Items 18 and 19 of a record built from a connection ask the camera on every call,
+ * may return a host status, and refused, may have written some output:
+ * - item 18 stores 4 in *byteCount before it asks the camera, so upon exit from
+ *   any refusal *byteCount is 4; when the camera refused only the request for the
+ *   list, the buffer holds the entry count as well.
+ * - item 19 first asks the camera for the length of its list (refused: nothing
+ *   written), then stores the size in *byteCount; a later refusal (of the list or
+ *   of an estimate, or memory ran out) leaves that size in *byteCount and the
+ *   buffer untouched.
+ *   The fill asks afresh: when the camera's list has grown since the size query,
+ *   it writes more than the size query stored, up to CAMDB_MAX_SIZE_ESTIMATES
+ *   entries, and stores that size. */
 CAMDB_API int32_t CAMDB_CALL RKGetCamData(CamData* record, uint32_t item, uint32_t* byteCount, void* buffer);
 
 /* Writes the model ID at catalogue position index. Past the last position:

@@ -85,7 +85,7 @@ TEST(Decoder, EveryTruncationOfRealDatasetsIsRefused) {
         {"Fennic K6", 0xD040, 1},   {"Astra-9X", 0xD046, {}},  {"Fennic K1", 0xD048, {}},
     };
     for (const Source& s : sources) {
-        SCOPED_TRACE(s.model + std::string(" ") + camdb::hexNumber(s.code, 4));
+        SCOPED_TRACE(s.model + std::string(" ") + camdb::detail::hexNumber(s.code, 4));
         camdb::Result<Bytes> full = camdb::describePropertyRaw(s.model, s.code, s.mode);
         ASSERT_TRUE(full.ok()) << full.error().message;
         camdb::Result<PropertyDescription> whole = parse(*full);
@@ -216,9 +216,73 @@ TEST(Decoder, BareValuesMustFillTheirBytesExactly) {
               camdb::ErrorKind::BadArgument);
 }
 
+// Each refusal says where: Error::offset, named in the message too, is the start of
+// the field that ends early or the byte that does not fit.
+TEST(Decoder, RefusalsNameTheirOffset) {
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        std::size_t offset;
+    };
+    const Bytes str = head(0xD032, 0xFFFF, 0);
+    const Bytes name = nameField(10, "Fennic K1");
+    Bytes array = head(0xD02D, 0x4006, 0);
+    putU32(array, 1);
+    putU32(array, 7);
+    putU32(array, 2);  // CurrentValue at 13 counts two elements, one follows
+    putU32(array, 7);
+    Bytes wide = head(0xD012, 0x0004, 1);
+    putU16(wide, 0xFFFF);
+    putU16(wide, 0);
+    wide.push_back(0x02);
+    putU16(wide, 2);
+    putU16(wide, 0x3001);
+    wide.push_back(0x30);  // enumeration value 2 at 14, half of it
+    const Case cases[] = {
+        {"nothing", {}, 0},
+        {"half a head", {0x0D, 0xD0, 0x02, 0x00}, 0},
+        {"data type", cat(head(0xD00D, 0x0003, 0), {0xFF, 0x00, 0x00}), 2},
+        {"get/set byte", cat(head(0xD00D, 0x0002, 2), {0xFF, 0x00, 0x00}), 4},
+        {"head alone", head(0xD00D, 0x0002, 0), 5},
+        {"no CurrentValue", cat(head(0xD012, 0x0004, 1), {0xFF, 0xFF, 0x00}), 7},
+        {"no FormFlag", cat(head(0xD00D, 0x0002, 0), {0xFF, 0x00}), 7},
+        {"range form", cat(head(0xD00D, 0x0002, 0), {0xFF, 0x00, 0x01, 0, 9, 1}), 7},
+        {"half a NumberOfValues", cat(head(0xD00A, 0x0002, 1), {0xFF, 0x00, 0x02, 0x03}), 8},
+        {"array longer than the data", array, 13},
+        {"enumeration value cut", wide, 14},
+        {"counted name with count 0", cat(cat(cat(str, nameField(0, "")), name), {0}), 5},
+        {"second counted name", cat(cat(cat(str, name), nameField(11, "Fennic K1")), {0}), 5 + 261},
+        {"byte after the dataset", cat(head(0xD00D, 0x0002, 0), {0xFF, 0x00, 0x00, 0, 0, 7}), 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        camdb::Result<PropertyDescription> d = parse(c.bytes);
+        ASSERT_FALSE(d.ok());
+        EXPECT_EQ(d.error().kind, camdb::ErrorKind::BadAnswer);
+        ASSERT_TRUE(d.error().offset.has_value()) << d.error().message;
+        EXPECT_EQ(*d.error().offset, c.offset) << d.error().message;
+        EXPECT_THAT(d.error().message, HasSubstr(std::to_string(c.offset)));
+    }
+
+    // The bare value's extra bytes begin where the value ends.
+    const Bytes u16 = {0x02, 0x00, 0x00, 0x00};
+    camdb::Result<camdb::PropertyValue> v = camdb::parsePropertyValue(Exact(u16).span(), DataType::UInt16);
+    ASSERT_FALSE(v.ok());
+    EXPECT_EQ(v.error().offset, std::optional<std::size_t>(2));
+    EXPECT_THAT(v.error().message, HasSubstr("2 bytes after the UINT16 value at offset 2"));
+    // Answers about another code, or never written, are wrong from their first byte.
+    const Bytes d00d = cat(head(0xD00D, 0x0002, 0), {0xFF, 0x00, 0x00});
+    EXPECT_EQ(camdb::decodeDescription(Exact(d00d).span(), 0xD00C).error().offset, std::optional<std::size_t>(0));
+    EXPECT_EQ(camdb::decodeDescription(Exact(Bytes(8, 0)).span(), 0xD00D).error().offset,
+              std::optional<std::size_t>(0));
+    // A type the caller names is an argument, not bytes: no offset.
+    EXPECT_EQ(camdb::parsePropertyValue(Exact(u16).span(), static_cast<DataType>(0x0007)).error().offset,
+              std::nullopt);
+}
+
 TEST(Decoder, ReaderBoundsCannotWrap) {
     const uint8_t data[4] = {1, 2, 3, 4};
-    camdb::ByteReader r({data, 4});
+    camdb::detail::ByteReader r({data, 4});
     uint16_t v = 0;
     ASSERT_TRUE(r.u16(v));
     EXPECT_EQ(v, 0x0201);

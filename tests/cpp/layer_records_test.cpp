@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -297,7 +298,7 @@ TEST(LayerRecord, ResultValueOnErrorThrowsTheError) {
     camdb::Result<uint32_t> ok = 5u;
     EXPECT_EQ(ok.status(), StatusOk);
     EXPECT_EQ(ok.valueOr(7), 5u);
-    EXPECT_THROW((void)ok.error(), camdb::Failure);
+    EXPECT_THROW((void)ok.error(), std::logic_error);
 }
 
 TEST(LayerCatalogue, ModelIdsInCatalogueOrder) {

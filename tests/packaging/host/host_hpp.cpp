@@ -1,7 +1,10 @@
 // A C++20 host through the header-only layer: the catalogue's first model by ID,
-// its name read back, and the model-name list.
+// its name read back, the model-name list, and the first name's model-name
+// property decoded. The layer's parts are named too, so each must be installed.
 #include <cstdio>
 
+#include <camdb/prop_desc.hpp>
+#include <camdb/result.hpp>
 #include <camdb/camdb.hpp>
 
 int main() {
@@ -25,6 +28,11 @@ int main() {
     if (!names || names->empty()) {
         std::fputs("camdb::modelNames() gave no name\n", stderr);
         return 4;
+    }
+    camdb::Result<camdb::PropertyDescription> described = camdb::describeProperty(names->front(), 0xD032);
+    if (!described || described->current.text != names->front()) {
+        std::fputs("the model-name property does not give the first listed name back\n", stderr);
+        return 5;
     }
     std::printf("C++20 host: %zu models, first \"%s\"; %zu model names\n", ids->size(), name->c_str(),
                 names->size());
