@@ -62,11 +62,6 @@ inline void checkPropertyCall(PropertyFunction function, const char* model, uint
     FUZZ_CHECK(firstStatus == StatusOk);
     FUZZ_CHECK(firstCount == size && secondCount == size);
 
-    if (describe && property == 0xD01E && mode == nullptr) {
-        // Without a mode it reports the size of its larger row and fills nothing.
-        FUZZ_CHECK(first.all(0xAA) && second.all(0x55));
-        return;
-    }
     for (uint32_t i = 0; i < size; ++i) {
         FUZZ_CHECK(first.data()[i] == second.data()[i]);
         FUZZ_CHECK(!(first.data()[i] == 0xAA && second.data()[i] == 0x55));

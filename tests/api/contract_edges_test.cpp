@@ -121,7 +121,7 @@ const int32_t kModes[] = {0, 1, 4, 0x7FFF, 0x7FFE};
 struct PropertyCall {
     std::string label;
     Filler call;
-    bool fillsBuffer;  // false only for 0xD01E without a mode, which reports a size and writes nothing
+    bool fillsBuffer;  // false only for 0xD01E without a mode: its size query is answered, its fill refused
 };
 
 // Every description and value of every listed name and of the keys only the
