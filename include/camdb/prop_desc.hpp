@@ -235,62 +235,76 @@ struct PropertyDescription {
     // Decodes a whole answer. Refuses, naming the offset, a dataset that ends early,
     // a type or form this library never writes, a get/set byte other than 0 or 1, a
     // malformed counted name, and non-zero bytes after the dataset.
-    static Result<PropertyDescription> parse(std::span<const uint8_t> bytes) {
-        detail::ByteReader in(bytes);
-        PropertyDescription d;
-        uint16_t type = 0;
-        uint8_t access = 0;
-        if (!in.u16(d.code) || !in.u16(type) || !in.u8(access)) return detail::truncated("the dataset head", 0);
-        if (!detail::knownDataType(type))
-            return detail::badAnswerAt(CAMDB_PROP_DATA_TYPE_AT,
-                                       detail::concat("unsupported data type ", detail::hexNumber(type, 4),
-                                                      " at offset ", std::to_string(CAMDB_PROP_DATA_TYPE_AT)));
-        d.dataType = static_cast<DataType>(type);
-        if (access != dataset::kGetOnly && access != dataset::kGetSet)
-            return detail::badAnswerAt(CAMDB_PROP_GET_SET_AT,
-                                       detail::concat("inconsistent dataset: get/set byte ", detail::hexNumber(access, 2),
-                                                      " at offset ", std::to_string(CAMDB_PROP_GET_SET_AT)));
-        d.settable = access == dataset::kGetSet;
-
-        Result<PropertyValue> factoryDefault = detail::readValue(in, d.dataType, "FactoryDefaultValue");
-        if (!factoryDefault) return factoryDefault.error();
-        d.factoryDefault = std::move(*factoryDefault);
-        Result<PropertyValue> current = detail::readValue(in, d.dataType, "CurrentValue");
-        if (!current) return current.error();
-        d.current = std::move(*current);
-
-        const std::size_t formAt = in.offset();
-        uint8_t form = 0;
-        if (!in.u8(form)) return detail::truncated("FormFlag", formAt);
-        if (form == static_cast<uint8_t>(Form::Enumeration)) {
-            d.form = Form::Enumeration;
-            const std::size_t countAt = in.offset();
-            uint16_t count = 0;
-            if (!in.u16(count)) return detail::truncated("NumberOfValues", countAt);
-            for (uint16_t i = 0; i < count; ++i) {
-                const std::string what =
-                    detail::concat("enumeration value ", std::to_string(i + 1), " of ", std::to_string(count));
-                Result<PropertyValue> v = detail::readValue(in, d.dataType, what);
-                if (!v) return v.error();
-                d.enumeration.push_back(std::move(*v));
-            }
-        } else if (form != static_cast<uint8_t>(Form::None)) {
-            return detail::badAnswerAt(formAt, detail::concat("unsupported form flag ", detail::hexNumber(form, 2),
-                                                              " at offset ", std::to_string(formAt)));
-        }
-        d.datasetBytes = in.offset();
-        std::span<const uint8_t> rest;
-        in.take(in.remaining(), rest);
-        for (std::size_t i = 0; i < rest.size(); ++i)
-            if (rest[i] != 0)
-                return detail::badAnswerAt(d.datasetBytes + i,
-                                           detail::concat("inconsistent dataset: byte ",
-                                                          std::to_string(d.datasetBytes + i),
-                                                          " after the dataset is not zero"));
-        d.trailingZeros = rest.size();
-        return d;
-    }
+    static Result<PropertyDescription> parse(std::span<const uint8_t> bytes);
 };
+
+namespace detail {
+
+// The dataset from the head to the end of the form, each value read by
+// `read(in, type, what)`; the reader is left where the form ends.
+template <class ReadValue>
+Result<PropertyDescription> readDataset(ByteReader& in, ReadValue&& read) {
+    PropertyDescription d;
+    uint16_t type = 0;
+    uint8_t access = 0;
+    if (!in.u16(d.code) || !in.u16(type) || !in.u8(access)) return truncated("the dataset head", 0);
+    if (!knownDataType(type))
+        return badAnswerAt(CAMDB_PROP_DATA_TYPE_AT, concat("unsupported data type ", hexNumber(type, 4), " at offset ",
+                                                           std::to_string(CAMDB_PROP_DATA_TYPE_AT)));
+    d.dataType = static_cast<DataType>(type);
+    if (access != dataset::kGetOnly && access != dataset::kGetSet)
+        return badAnswerAt(CAMDB_PROP_GET_SET_AT, concat("inconsistent dataset: get/set byte ", hexNumber(access, 2),
+                                                         " at offset ", std::to_string(CAMDB_PROP_GET_SET_AT)));
+    d.settable = access == dataset::kGetSet;
+
+    Result<PropertyValue> factoryDefault = read(in, d.dataType, "FactoryDefaultValue");
+    if (!factoryDefault) return factoryDefault.error();
+    d.factoryDefault = std::move(*factoryDefault);
+    Result<PropertyValue> current = read(in, d.dataType, "CurrentValue");
+    if (!current) return current.error();
+    d.current = std::move(*current);
+
+    const std::size_t formAt = in.offset();
+    uint8_t form = 0;
+    if (!in.u8(form)) return truncated("FormFlag", formAt);
+    if (form == static_cast<uint8_t>(Form::Enumeration)) {
+        d.form = Form::Enumeration;
+        const std::size_t countAt = in.offset();
+        uint16_t count = 0;
+        if (!in.u16(count)) return truncated("NumberOfValues", countAt);
+        for (uint16_t i = 0; i < count; ++i) {
+            const std::string what = concat("enumeration value ", std::to_string(i + 1), " of ", std::to_string(count));
+            Result<PropertyValue> v = read(in, d.dataType, what);
+            if (!v) return v.error();
+            d.enumeration.push_back(std::move(*v));
+        }
+    } else if (form != static_cast<uint8_t>(Form::None)) {
+        return badAnswerAt(formAt,
+                           concat("unsupported form flag ", hexNumber(form, 2), " at offset ", std::to_string(formAt)));
+    }
+    d.datasetBytes = in.offset();
+    return d;
+}
+
+}  // namespace detail
+
+inline Result<PropertyDescription> PropertyDescription::parse(std::span<const uint8_t> bytes) {
+    detail::ByteReader in(bytes);
+    Result<PropertyDescription> d =
+        detail::readDataset(in, [](detail::ByteReader& r, DataType type, std::string_view what) {
+            return detail::readValue(r, type, what);
+        });
+    if (!d) return d;
+    std::span<const uint8_t> rest;
+    in.take(in.remaining(), rest);
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        if (rest[i] != 0)
+            return detail::badAnswerAt(d->datasetBytes + i,
+                                       detail::concat("inconsistent dataset: byte ", std::to_string(d->datasetBytes + i),
+                                                      " after the dataset is not zero"));
+    d->trailingZeros = rest.size();
+    return d;
+}
 
 // Decodes the answer to a description request for `code`. Beyond the checks of
 // PropertyDescription::parse, refuses an answer about another property code and an
