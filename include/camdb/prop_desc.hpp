@@ -7,6 +7,9 @@
 // BadAnswer whose Error::offset (also named in its message) lies within them, or at
 // their end when they end too early; a data type the caller names that no answer
 // has is a BadArgument, with no offset.
+//
+// readStrictPtp and readStrictPtpValue read the same bytes as ISO 15740 lays them
+// out and list where this library's answers leave that layout (see the end).
 #ifndef CAMDB_PROP_DESC_HPP
 #define CAMDB_PROP_DESC_HPP
 
@@ -323,6 +326,209 @@ inline Result<PropertyDescription> decodeDescription(std::span<const uint8_t> by
                                    detail::concat("the dataset describes ", detail::hexNumber(d->code, 4), ", not ",
                                                   detail::hexNumber(code & 0xFFFF, 4), " (at offset 0)"));
     return d;
+}
+
+// ---------------------------------------------------------------------------------
+// The strict ISO 15740 reading
+//
+// A host's own PTP parser reads a DevicePropDesc as the standard lays it out: STR as
+// a PTP string (a count byte of 16-bit characters, the terminating null included, 0
+// for the empty string, then that many UCS-2 characters, little-endian), and nothing
+// after the form. Three of this library's answers are laid out otherwise (camdb.h,
+// CDGetDevicePropDesc), and such a parser does not notice. The strict reading reads
+// the bytes that way and lists each place where they depart, so a host can tell
+// which answers its parser would misread.
+//
+// A STR field that this library's decoder reads as a counted name field, and that
+// is no well-formed PTP string or one of another text, is a CountedName departure,
+// and the reading goes on after the whole field (261 bytes): each departure is thus
+// reported once, at the offset where it begins. Read both ways to one text, the
+// field counts as a PTP string.
+//
+// Refused, as BadAnswer with an offset: bytes that end early, a data type or form
+// that PropertyDescription cannot hold (the range form among them, although it is
+// standard), a get/set byte other than 0 or 1, and a STR field that is neither a
+// well-formed PTP string nor a counted name field.
+
+enum class PtpDepartureKind : uint8_t {
+    TrailingBytes,  // bytes after the form (or after a bare value): a standard parser stops before them
+    CountedName,    // a STR field is a counted name field (count byte, 260 8-bit characters), not a PTP string
+};
+
+struct PtpDeparture {
+    PtpDepartureKind kind = PtpDepartureKind::TrailingBytes;
+    std::size_t offset = 0;  // its first byte
+    std::size_t count = 0;   // its bytes: those after the form, or the whole counted name field
+    bool allZero = false;    // every one of those bytes is zero
+    // CountedName: how many bytes a standard parser takes at `offset` as a PTP
+    // string (1 + 2 x the count byte), 0 when the bytes end before.
+    std::size_t standardBytes = 0;
+    // CountedName: the field ("FactoryDefaultValue", "CurrentValue", "the value",
+    // ...); TrailingBytes: what they follow ("the form", "the value").
+    std::string field;
+    bool operator==(const PtpDeparture&) const = default;
+};
+
+// "16 bytes after the form at offset 204, all zero";
+// "FactoryDefaultValue at offset 5: a counted name field of 261 bytes, not a PTP
+// string (a standard parser takes 21 bytes there)".
+inline std::string describeDeparture(const PtpDeparture& d) {
+    using detail::concat;
+    const std::string at = std::to_string(d.offset);
+    if (d.kind == PtpDepartureKind::TrailingBytes)
+        return concat(std::to_string(d.count), " bytes after ", d.field, " at offset ", at, d.allZero ? ", all zero" : "");
+    const std::string taken = d.standardBytes == 0
+                                  ? std::string("a standard parser finds none there")
+                                  : concat("a standard parser takes ", std::to_string(d.standardBytes), " bytes there");
+    return concat(d.field, " at offset ", at, ": a counted name field of ", std::to_string(d.count),
+                  " bytes, not a PTP string (", taken, ")");
+}
+
+// A description as the standard layout reads it. The fields are what a standard
+// parser reads at each field's offset: a CountedName field holds the characters
+// before the first null of its misreading (empty where the bytes run out first).
+// datasetBytes is where the form ends; trailingZeros stays 0, as bytes after the
+// form are a departure.
+struct StrictPtpDescription {
+    PropertyDescription description;
+    std::vector<PtpDeparture> departures;  // in byte order; none: standard, and read whole
+    bool standard() const noexcept { return departures.empty(); }
+};
+
+// A bare value as the standard layout reads it.
+struct StrictPtpValue {
+    PropertyValue value;
+    std::vector<PtpDeparture> departures;
+    bool standard() const noexcept { return departures.empty(); }
+};
+
+namespace detail {
+
+inline bool allZeroBytes(std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes)
+        if (b != 0) return false;
+    return true;
+}
+
+inline void appendUtf8(std::string& out, uint16_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A PTP string at the reader's offset as a standard parser takes it: the count
+// byte and that many 16-bit characters, the text those before the first null, in
+// UTF-8. Well formed when its one null is its last character (or it is empty).
+struct PtpString {
+    std::size_t bytes = 0;  // 1 + 2 x count
+    std::string text;
+    bool wellFormed = false;
+    std::size_t firstNull = 0;  // the character (from 1) of the first null; 0 for none
+};
+
+inline Result<PtpString> readPtpString(ByteReader& in, std::string_view what) {
+    const std::size_t at = in.offset();
+    uint8_t count = 0;
+    if (!in.u8(count)) return truncated(what, at);
+    if (!in.has(2 * std::size_t{count}))
+        return truncated(what, at,
+                         concat(" counts ", std::to_string(count), " 16-bit characters, ",
+                                std::to_string(in.remaining()), " bytes remain"));
+    PtpString s;
+    s.bytes = 1 + 2 * std::size_t{count};
+    for (std::size_t i = 1; i <= count; ++i) {
+        uint16_t c = 0;
+        in.u16(c);
+        if (c == 0 && s.firstNull == 0) s.firstNull = i;
+        if (s.firstNull == 0) appendUtf8(s.text, c);
+    }
+    s.wellFormed = s.firstNull == count;
+    return s;
+}
+
+// One value at the reader's offset as the standard lays it out; a STR field is
+// checked against the counted name field too (see the rule above).
+inline Result<PropertyValue> readStrictValue(ByteReader& in, DataType type, std::string_view what,
+                                             std::vector<PtpDeparture>& departures) {
+    if (type != DataType::Str) return readValue(in, type, what);
+    const std::size_t at = in.offset();
+    ByteReader standard = in;
+    Result<PtpString> ptp = readPtpString(standard, what);
+    ByteReader counted = in;
+    const Result<PropertyValue> name = readValue(counted, DataType::Str, what);
+    PropertyValue value;
+    value.type = DataType::Str;
+    if (name && !(ptp && ptp->wellFormed && ptp->text == name->text)) {
+        PtpDeparture d;
+        d.kind = PtpDepartureKind::CountedName;
+        d.offset = at;
+        d.count = counted.offset() - at;
+        d.standardBytes = ptp ? ptp->bytes : 0;
+        d.field = std::string(what);
+        departures.push_back(std::move(d));
+        if (ptp) value.text = std::move(ptp->text);
+        in = counted;
+        return value;
+    }
+    if (!ptp) return ptp.error();
+    if (!ptp->wellFormed)
+        return inconsistent(what, at,
+                            ptp->firstNull == 0
+                                ? std::string(" is a PTP string without its terminating null")
+                                : concat(" is a PTP string with a null at character ", std::to_string(ptp->firstNull),
+                                         " of ", std::to_string((ptp->bytes - 1) / 2)));
+    value.text = std::move(ptp->text);
+    in = standard;
+    return value;
+}
+
+inline void noteTrailingBytes(ByteReader& in, std::string_view after, std::vector<PtpDeparture>& departures) {
+    if (in.remaining() == 0) return;
+    PtpDeparture d;
+    d.field = std::string(after);
+    d.offset = in.offset();
+    d.count = in.remaining();
+    std::span<const uint8_t> rest;
+    in.take(in.remaining(), rest);
+    d.allZero = allZeroBytes(rest);
+    departures.push_back(std::move(d));
+}
+
+}  // namespace detail
+
+// The strict reading of a DevicePropDesc answer.
+inline Result<StrictPtpDescription> readStrictPtp(std::span<const uint8_t> bytes) {
+    detail::ByteReader in(bytes);
+    StrictPtpDescription s;
+    Result<PropertyDescription> d =
+        detail::readDataset(in, [&s](detail::ByteReader& r, DataType type, std::string_view what) {
+            return detail::readStrictValue(r, type, what, s.departures);
+        });
+    if (!d) return d.error();
+    s.description = std::move(*d);
+    detail::noteTrailingBytes(in, "the form", s.departures);
+    return s;
+}
+
+// The strict reading of a bare value of `type` (the data type of the description).
+inline Result<StrictPtpValue> readStrictPtpValue(std::span<const uint8_t> bytes, DataType type) {
+    if (!detail::knownDataType(static_cast<uint16_t>(type)))
+        return detail::badArgument(
+            detail::concat("unsupported data type ", detail::hexNumber(static_cast<uint16_t>(type), 4)));
+    detail::ByteReader in(bytes);
+    StrictPtpValue s;
+    Result<PropertyValue> value = detail::readStrictValue(in, type, "the value", s.departures);
+    if (!value) return value.error();
+    s.value = std::move(*value);
+    detail::noteTrailingBytes(in, "the value", s.departures);
+    return s;
 }
 
 }  // namespace camdb

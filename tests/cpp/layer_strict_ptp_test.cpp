@@ -1,0 +1,197 @@
+// The strict ISO 15740 reading of camdb/prop_desc.hpp on small datasets: what it
+// reads as standard, what it reports as a departure, what it refuses. Each input is
+// read from a copy of exactly its size, so the sanitizer build sees a read past it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "camdb/camdb.hpp"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+using camdb::DataType;
+using camdb::PropertyDescription;
+using camdb::PtpDeparture;
+using camdb::PtpDepartureKind;
+using Bytes = std::vector<uint8_t>;
+
+// ---- small datasets
+
+void putU16(Bytes& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+Bytes head(uint16_t code, uint16_t type, uint8_t access) {
+    Bytes b;
+    putU16(b, code);
+    putU16(b, type);
+    b.push_back(access);
+    return b;
+}
+// A PTP string: the count of 16-bit characters with the null, then the characters.
+Bytes ptpString(std::u16string_view text) {
+    Bytes b{text.empty() ? uint8_t(0) : uint8_t(text.size() + 1)};
+    if (text.empty()) return b;
+    for (char16_t c : text) putU16(b, c);
+    putU16(b, 0);
+    return b;
+}
+// This library's counted name field: count byte, then 260 bytes.
+Bytes nameField(uint8_t count, std::string_view chars) {
+    Bytes b(1 + 260, 0);
+    b[0] = count;
+    for (std::size_t i = 0; i < chars.size() && i < 260; ++i) b[1 + i] = static_cast<uint8_t>(chars[i]);
+    return b;
+}
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+// A copy whose allocation ends where the bytes do.
+Bytes exact(const Bytes& bytes) { return Bytes(bytes.begin(), bytes.end()); }
+
+PtpDeparture trailing(std::size_t offset, std::size_t count, bool allZero, std::string after = "the form") {
+    return PtpDeparture{PtpDepartureKind::TrailingBytes, offset, count, allZero, 0, std::move(after)};
+}
+PtpDeparture countedName(std::size_t offset, std::size_t standardBytes, std::string field) {
+    return PtpDeparture{PtpDepartureKind::CountedName, offset, 261, false, standardBytes, std::move(field)};
+}
+
+}  // namespace
+
+// Departures print as the header describes them.
+namespace camdb {
+void PrintTo(const PtpDeparture& d, std::ostream* os) { *os << describeDeparture(d); }
+}  // namespace camdb
+
+namespace {
+
+std::string listed(const std::vector<PtpDeparture>& departures) {
+    if (departures.empty()) return "none";
+    std::string out;
+    for (const PtpDeparture& d : departures) out += "\n  " + camdb::describeDeparture(d);
+    return out;
+}
+
+TEST(StrictPtp, ReadsTheStandardLayoutAndListsEachDeparture) {
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        std::vector<PtpDeparture> departures;
+    };
+    const Bytes str = head(0xD032, 0xFFFF, 0);
+    const Bytes k1 = ptpString(u"Fennic K1");
+    const Bytes k1Field = nameField(10, "Fennic K1");
+    // 130 characters: a standard parser runs the first field 2 bytes into the
+    // second (263 bytes, with nulls inside and none last), the second past the end.
+    const Bytes longField = nameField(131, std::string(130, 'A'));
+    const Case cases[] = {
+        {"PTP strings", cat({str, k1, k1, {0}}), {}},
+        {"empty PTP strings", cat({str, {0}, {0}, {0}}), {}},
+        {"counted name fields", cat({str, k1Field, k1Field, {0}}),
+         {countedName(5, 21, "FactoryDefaultValue"), countedName(266, 21, "CurrentValue")}},
+        {"long counted names", cat({str, longField, longField, {0}}),
+         {countedName(5, 263, "FactoryDefaultValue"), countedName(266, 0, "CurrentValue")}},
+        {"zero bytes after the form", cat({head(0xD01F, 0x0002, 0), {0xFF, 0x00, 0x02, 0x01, 0x00, 0x08, 0, 0}}),
+         {trailing(11, 2, true)}},
+        {"other bytes after the form", cat({head(0xD00D, 0x0002, 0), {0xFF, 0x00, 0x00, 0, 7}}),
+         {trailing(8, 2, false)}},
+        {"a counted name and bytes after the form", cat({str, k1Field, k1, {0, 0, 0}}),
+         {countedName(5, 21, "FactoryDefaultValue"), trailing(288, 2, true)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        camdb::Result<camdb::StrictPtpDescription> s = camdb::readStrictPtp(exact(c.bytes));
+        ASSERT_TRUE(s.ok()) << s.error().message;
+        EXPECT_EQ(s->departures, c.departures);
+        EXPECT_EQ(s->standard(), c.departures.empty());
+    }
+}
+
+TEST(StrictPtp, StringsReadAsUcs2AndCountedNamesAsTheirMisreading) {
+    // A camera's PTP string, which the decoder (counted names only) refuses.
+    const Bytes str = head(0xD032, 0xFFFF, 0);
+    const Bytes ptp = exact(cat({str, ptpString(u"R\u00E9\u20AC"), ptpString(u""), {0}}));
+    EXPECT_FALSE(PropertyDescription::parse(ptp).ok());
+    camdb::Result<camdb::StrictPtpDescription> s = camdb::readStrictPtp(ptp);
+    ASSERT_TRUE(s.ok()) << s.error().message;
+    EXPECT_EQ(s->description.factoryDefault.text, "R\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(s->description.current.text, "");
+    EXPECT_EQ(s->description.datasetBytes, ptp.size());
+
+    // A counted name field holds what a standard parser makes of it: two 8-bit
+    // characters to each 16-bit one.
+    const Bytes field = nameField(4, "Abc");
+    camdb::Result<camdb::StrictPtpDescription> named = camdb::readStrictPtp(exact(cat({str, field, field, {0}})));
+    ASSERT_TRUE(named.ok()) << named.error().message;
+    EXPECT_EQ(named->description.factoryDefault.text, "\xE6\x89\x81\x63");  // U+6241 'c'
+    EXPECT_EQ(named->description.current.text, named->description.factoryDefault.text);
+    EXPECT_EQ(named->description.datasetBytes, 528u);
+}
+
+TEST(StrictPtp, BareValues) {
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        DataType type;
+        std::vector<PtpDeparture> departures;
+    };
+    const Case cases[] = {
+        {"UINT16", {0x02, 0x00}, DataType::UInt16, {}},
+        {"UINT16 and two zeros", {0x02, 0x00, 0x00, 0x00}, DataType::UInt16, {trailing(2, 2, true, "the value")}},
+        {"PTP string", ptpString(u"Abc"), DataType::Str, {}},
+        {"counted name field", nameField(4, "Abc"), DataType::Str, {countedName(0, 9, "the value")}},
+        // One character reads the same both ways: the field counts as a PTP string,
+        // its padding as bytes after it.
+        {"one-character counted name", nameField(2, "A"), DataType::Str, {trailing(5, 256, true, "the value")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        camdb::Result<camdb::StrictPtpValue> v = camdb::readStrictPtpValue(exact(c.bytes), c.type);
+        ASSERT_TRUE(v.ok()) << v.error().message;
+        EXPECT_EQ(v->departures, c.departures);
+    }
+    EXPECT_EQ(camdb::readStrictPtpValue(exact(ptpString(u"Abc")), DataType::Str)->value.text, "Abc");
+    EXPECT_EQ(camdb::readStrictPtpValue({}, static_cast<DataType>(0x0007)).error().kind,
+              camdb::ErrorKind::BadArgument);
+}
+
+TEST(StrictPtp, RefusalsNameTheirOffset) {
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        std::size_t offset;
+        const char* because;
+    };
+    const Bytes str = head(0xD032, 0xFFFF, 0);
+    const Case cases[] = {
+        {"string that ends early", cat({str, {3, 'A', 0, 'B', 0}}), 5, "counts 3 16-bit characters, 4 bytes remain"},
+        {"string without its null", cat({str, {2, 'A', 0, 'B', 0}, {0}, {0}}), 5, "without its terminating null"},
+        {"string with an inner null", cat({str, {3, 'A', 0, 0, 0, 0, 0}, {0}, {0}}), 5, "null at character 2 of 3"},
+        {"bad second string", cat({str, {0}, {2, 'A', 0, 'B', 0}, {0}}), 6, "CurrentValue"},
+        {"range form", cat({head(0xD00D, 0x0002, 0), {0xFF, 0x00, 0x01, 0, 9, 1}}), 7, "form flag 0x01"},
+        {"enumeration that ends early", cat({head(0xD00A, 0x0002, 1), {0xFF, 0x00, 0x02, 0xFF, 0xFF, 0, 1, 2}}), 13,
+         "enumeration value 4 of 65535"},
+        {"get/set byte", cat({head(0xD00D, 0x0002, 2), {0xFF, 0x00, 0x00}}), 4, "get/set byte 0x02"},
+        {"data type", cat({head(0xD00D, 0x0003, 0), {0xFF, 0x00, 0x00}}), 2, "data type 0x0003"},
+        {"half a head", {0x0D, 0xD0, 0x02}, 0, "the dataset head"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        camdb::Result<camdb::StrictPtpDescription> s = camdb::readStrictPtp(exact(c.bytes));
+        ASSERT_FALSE(s.ok()) << "read: " << listed(s->departures);
+        EXPECT_EQ(s.error().kind, camdb::ErrorKind::BadAnswer);
+        EXPECT_EQ(s.error().offset, std::optional<std::size_t>(c.offset)) << s.error().message;
+        EXPECT_THAT(s.error().message, HasSubstr(c.because));
+    }
+}
+
+}  // namespace
