@@ -90,8 +90,9 @@ CAMDB_API int32_t CAMDB_CALL CDEnumCamModelName(uint32_t* count, void* buffer);
  * is as wide as the data type: UINT8 1 byte, UINT16 2, UINT32 4; AUINT32 a u32
  * element count, then that many u32; STR a counted text field of
  * CAMDB_TEXT_FIELD_BYTES (a count byte, characters + 1, then the 8-bit characters,
- * zero-padded). Some answers end with zero bytes after the dataset, counted in their
- * size. */
+ * zero-padded), which is no PTP string. Two answers end with zero bytes after the
+ * dataset, counted in their size. CDGetDevicePropDesc says where this departs from
+ * the layout of ISO 15740. */
 #define CAMDB_PROP_CODE_AT 0
 #define CAMDB_PROP_DATA_TYPE_AT 2
 #define CAMDB_PROP_GET_SET_AT 4
@@ -122,13 +123,37 @@ CAMDB_API int32_t CAMDB_CALL CDEnumCamModelName(uint32_t* count, void* buffer);
  * they answer, upon entry with a null buffer, 0xD040 with mode 0 (or a null mode)
  * stores 24 in *byteCount and 0xD01E with any mode but 0x7FFF and 0x7FFE (a null
  * mode included) stores 102; upon entry with a buffer, both return
- * StatusNotAvailable and write nothing. */
+ * StatusNotAvailable and write nothing.
+ * Three properties are not laid out as ISO 15740 lays out a DevicePropDesc, and a
+ * parser of that layout (STR a count byte of 16-bit characters, the terminating null
+ * included, then those characters; nothing after the form) reads their answers
+ * without reporting an error. Every other answer it reads whole, to the fields
+ * above.
+ * - 0xD02C: 16 zero bytes follow the form, counted in *byteCount: of the
+ *   80 + 28 x V bytes (V enumeration values) the dataset is the first 64 + 28 x V.
+ *   Such a parser stops before them.
+ * - 0xD01F: two zero bytes follow the form, counted in *byteCount: of the
+ *   count + 12 bytes (count enumeration values) the dataset is the first
+ *   count + 10. Such a parser stops before them.
+ * - 0xD032 (STR, 528 bytes): FactoryDefaultValue at offset 5 and CurrentValue at
+ *   offset 266 are each a counted text field of CAMDB_TEXT_FIELD_BYTES, not a PTP
+ *   string: for a name of L characters the count byte is L + 1, and the 260 bytes
+ *   after it are the name's 8-bit characters, zero-padded; FormFlag 0x00 is at
+ *   offset 527. Such a parser takes the count for L + 1 16-bit characters: it reads
+ *   the next 2 x L + 2 bytes as the default, two 8-bit characters to each 16-bit
+ *   one (a text of (L + 1) / 2 other characters, then nulls), then, from the field's
+ *   zero padding, an empty CurrentValue and FormFlag 0x00; there it stops, after
+ *   10 + 2 x L bytes, with 518 - 2 x L bytes unread, the second field among them. */
 CAMDB_API int32_t CAMDB_CALL CDGetDevicePropDesc(const char* model, uint32_t code, uint32_t* byteCount,
                                                  void* buffer, const int32_t* mode);
 
 /* Writes the bare value of a vendor property that has a fixed value per model: the
  * value alone, laid out as in a dataset (a STR value is the counted text field). The
- * arguments are those of CDGetDevicePropDesc, and mode is never read. */
+ * arguments are those of CDGetDevicePropDesc, and mode is never read.
+ * The value of 0xD032 is the counted text field alone, 261 bytes, not a PTP string:
+ * a parser of the ISO 15740 layout reads its first 3 + 2 x L bytes as the name,
+ * misread as under CDGetDevicePropDesc, and leaves 258 - 2 x L zero bytes unread.
+ * Every other value it reads whole, to the value above. */
 CAMDB_API int32_t CAMDB_CALL CDGetDevicePropValue(const char* model, uint32_t code, uint32_t* byteCount,
                                                   void* buffer, const int32_t* mode);
 
