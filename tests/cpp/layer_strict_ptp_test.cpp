@@ -1,9 +1,13 @@
-// The strict ISO 15740 reading of camdb/prop_desc.hpp on small datasets: what it
-// reads as standard, what it reports as a departure, what it refuses. Each input is
-// read from a copy of exactly its size, so the sanitizer build sees a read past it.
+// The strict ISO 15740 reading of camdb/prop_desc.hpp. On small datasets: what it
+// reads as standard, what it reports as a departure, what it refuses (each input
+// read from a copy of exactly its size, so the sanitizer build sees a read past it).
+// On every answer of the library: exactly the three layouts that camdb.h states
+// depart, each as stated, and every other answer reads strictly to the decoder's
+// fields.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <optional>
 #include <string>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "camdb/camdb.hpp"
+#include "cli/known.h"
 
 namespace {
 
@@ -21,6 +26,21 @@ using camdb::PropertyDescription;
 using camdb::PtpDeparture;
 using camdb::PtpDepartureKind;
 using Bytes = std::vector<uint8_t>;
+
+// What to ask the library: the property codes, the row keys that only the property
+// tables hold (beside the model-name list, which the library gives) and the modes
+// whose answers differ, a null mode first. The inspector's lists, until the
+// registry of property codes takes their place.
+namespace asked {
+const auto& kCodes = inspector::kPropertyCodes;
+const auto& kModes = inspector::kModes;
+std::vector<std::string> tableOnlyKeys() {
+    std::vector<std::string> keys;
+    for (std::string_view k : inspector::kCombinedRowKeys) keys.emplace_back(k);
+    for (std::string_view k : inspector::kInternalRowKeys) keys.emplace_back(k);
+    return keys;
+}
+}  // namespace asked
 
 // ---- small datasets
 
@@ -192,6 +212,133 @@ TEST(StrictPtp, RefusalsNameTheirOffset) {
         EXPECT_EQ(s.error().offset, std::optional<std::size_t>(c.offset)) << s.error().message;
         EXPECT_THAT(s.error().message, HasSubstr(c.because));
     }
+}
+
+// ---- every answer of the library
+
+// How an answer departs, as camdb.h states it; every code not named here reads as
+// the standard lays it out.
+std::vector<PtpDeparture> statedDepartures(uint16_t code, std::string_view model, std::size_t size, bool value) {
+    // A standard parser takes the count byte (characters + 1) as 16-bit characters.
+    const std::size_t misread = 1 + 2 * (model.size() + 1);
+    switch (code) {
+        case 0xD02C: return value ? std::vector<PtpDeparture>{} : std::vector{trailing(size - 16, 16, true)};
+        case 0xD01F: return {trailing(size - 2, 2, true)};
+        case 0xD032:
+            if (value) return {countedName(0, misread, "the value")};
+            return {countedName(5, misread, "FactoryDefaultValue"), countedName(266, misread, "CurrentValue")};
+        default: return {};
+    }
+}
+
+// The fields in which the strict reading and the decoder differ, by name.
+std::string differingFields(const PropertyDescription& strict, const PropertyDescription& decoded) {
+    std::string out;
+    const auto note = [&](bool same, const char* field) {
+        if (!same) out += out.empty() ? std::string(field) : std::string(", ") + field;
+    };
+    note(strict.code == decoded.code, "code");
+    note(strict.dataType == decoded.dataType, "DataType");
+    note(strict.settable == decoded.settable, "GetSet");
+    note(strict.factoryDefault == decoded.factoryDefault, "FactoryDefaultValue");
+    note(strict.current == decoded.current, "CurrentValue");
+    note(strict.form == decoded.form, "FormFlag");
+    note(strict.enumeration == decoded.enumeration, "enumeration");
+    note(strict.datasetBytes == decoded.datasetBytes, "dataset size");
+    return out;
+}
+
+// "\"Fennic K1\" 0xD02C mode 4 description", "\"Fennic K1\" 0xD032 value".
+std::string label(std::string_view model, uint16_t code, std::optional<int32_t> mode, bool value) {
+    std::string text = camdb::detail::concat("\"", model, "\" ", camdb::detail::hexNumber(code, 4));
+    if (value) return text + " value";
+    if (mode) text += " mode " + std::to_string(*mode);
+    return text + " description";
+}
+
+// `departed`: whether the strict reading found any departure.
+void checkDescription(const std::string& what, std::string_view model, uint16_t code, const Bytes& bytes,
+                      bool& departed) {
+    camdb::Result<PropertyDescription> decoded = camdb::decodeDescription(bytes, code);
+    ASSERT_TRUE(decoded.ok()) << what << ": " << decoded.error().message;
+    camdb::Result<camdb::StrictPtpDescription> strict = camdb::readStrictPtp(bytes);
+    ASSERT_TRUE(strict.ok()) << what << ": " << strict.error().message;
+    departed = !strict->standard();
+    EXPECT_EQ(strict->departures, statedDepartures(code, model, bytes.size(), false)) << what;
+    if (code != 0xD032) {
+        EXPECT_EQ(differingFields(strict->description, *decoded), "") << what;
+        return;
+    }
+    // The name, misread: a standard parser takes 3 + 2 x L bytes for the default,
+    // then, from the first field's padding, a count 0 (an empty CurrentValue) and
+    // FormFlag 0x00, and stops there with 518 - 2 x L bytes unread.
+    EXPECT_EQ(differingFields(strict->description, *decoded), "FactoryDefaultValue, CurrentValue") << what;
+    EXPECT_NE(strict->description.factoryDefault.text, model) << what;
+    const std::size_t misread = 3 + 2 * model.size();
+    ASSERT_LT(misread + 2, bytes.size()) << what;
+    EXPECT_EQ(bytes[5 + misread], 0) << what;
+    EXPECT_EQ(bytes[5 + misread + 1], 0) << what;
+    EXPECT_EQ(bytes.size() - (5 + misread + 2), 518 - 2 * model.size()) << what;
+}
+
+void checkValue(const std::string& what, std::string_view model, uint16_t code, const Bytes& bytes, DataType type,
+                bool& departed) {
+    camdb::Result<camdb::PropertyValue> decoded = camdb::parsePropertyValue(bytes, type);
+    ASSERT_TRUE(decoded.ok()) << what << ": " << decoded.error().message;
+    camdb::Result<camdb::StrictPtpValue> strict = camdb::readStrictPtpValue(bytes, type);
+    ASSERT_TRUE(strict.ok()) << what << ": " << strict.error().message;
+    departed = !strict->standard();
+    EXPECT_EQ(strict->departures, statedDepartures(code, model, bytes.size(), true)) << what;
+    if (code != 0xD032) {
+        EXPECT_EQ(strict->value, *decoded) << what;
+        return;
+    }
+    // Misread as in the description; only zeros follow what a standard parser takes.
+    EXPECT_NE(strict->value.text, model) << what;
+    const std::size_t straight = 3 + 2 * model.size();
+    EXPECT_TRUE(camdb::detail::allZeroBytes(std::span<const uint8_t>(bytes).subspan(straight))) << what;
+    EXPECT_EQ(bytes.size() - straight, 258 - 2 * model.size()) << what;
+}
+
+TEST(StrictPtp, OnlyTheThreeStatedLayoutsDepartInAnyAnswer) {
+    std::vector<std::string> models = camdb::modelNames().value();
+    ASSERT_EQ(models.size(), 48u);
+    for (std::string& key : asked::tableOnlyKeys()) models.push_back(std::move(key));
+
+    std::size_t descriptions = 0, values = 0;
+    std::map<uint16_t, std::size_t> departing;
+    for (const std::string& model : models)
+        for (const uint16_t code : asked::kCodes) {
+            for (const std::optional<int32_t>& mode : asked::kModes) {
+                camdb::Result<Bytes> bytes = camdb::describePropertyRaw(model, code, mode);
+                const std::string what = label(model, code, mode, false);
+                if (!bytes) {
+                    ASSERT_EQ(bytes.error().kind, camdb::ErrorKind::Status) << what << ": " << bytes.error().message;
+                    continue;
+                }
+                ++descriptions;
+                bool departed = false;
+                checkDescription(what, model, code, *bytes, departed);
+                if (departed) ++departing[code];
+            }
+            camdb::Result<Bytes> bytes = camdb::propertyValueRaw(model, code);
+            if (!bytes) continue;
+            const std::string what = label(model, code, std::nullopt, true);
+            camdb::Result<PropertyDescription> d = camdb::describeProperty(model, code);
+            ASSERT_TRUE(d.ok()) << what << ": no description to take the data type from";
+            ++values;
+            bool departed = false;
+            checkValue(what, model, code, *bytes, d->dataType, departed);
+            if (departed) ++departing[code];
+        }
+
+    // All of them asked: the 67 names give 5092 descriptions and 594 values. Of
+    // these depart, in each of the six modes, the 61 rows of 0xD02C and the 31 of
+    // 0xD01F and the 48 listed names of 0xD032, and the 48 values of 0xD032.
+    EXPECT_EQ(models.size(), 67u);
+    EXPECT_EQ(descriptions, 5092u);
+    EXPECT_EQ(values, 594u);
+    EXPECT_EQ(departing, (std::map<uint16_t, std::size_t>{{0xD01F, 31 * 6}, {0xD02C, 61 * 6}, {0xD032, 48 * 6 + 48}}));
 }
 
 }  // namespace
