@@ -1,5 +1,6 @@
 // camdb props, camdb prop, camdb matrix.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "commands.h"
 #include "known.h"
@@ -70,6 +71,45 @@ Json askedJson(uint16_t code, const Asked& a) {
         else j["valueError"] = a.value->error().message;
     }
     return j;
+}
+
+// Where the answer leaves the ISO 15740 layout, as the strict reading of its bytes
+// (and of the value's, when shown) finds it: one line, or none for a standard answer.
+std::string ptpNote(const Asked& a) {
+    camdb::Result<camdb::StrictPtpDescription> strict = camdb::readStrictPtp(*a.bytes);
+    if (!strict) return fmt::format("  {:<11}  not standard PTP: {}\n", "Note", strict.error().message);
+    std::vector<camdb::PtpDeparture> departures = strict->departures;
+    if (a.value && *a.value) {
+        camdb::Result<camdb::StrictPtpValue> value = camdb::readStrictPtpValue(**a.valueBytes, a.description->dataType);
+        if (!value) return fmt::format("  {:<11}  not standard PTP: {}\n", "Note", value.error().message);
+        departures.insert(departures.end(), value->departures.begin(), value->departures.end());
+    }
+    std::vector<std::string> phrases, fields;
+    std::size_t fieldBytes = 0;
+    for (const camdb::PtpDeparture& d : departures) {
+        if (d.kind == camdb::PtpDepartureKind::TrailingBytes) {
+            phrases.push_back(fmt::format("{} {}bytes follow {} (counted in the size)", d.count, d.allZero ? "zero " : "",
+                                          d.field));
+        } else {
+            fieldBytes = d.count;
+            fields.push_back(d.field == "FactoryDefaultValue" ? "default"
+                             : d.field == "CurrentValue"      ? "current"
+                             : d.field == "the value"         ? "value"
+                                                              : d.field);
+        }
+    }
+    if (!fields.empty()) {
+        std::string list = fields.front();
+        for (std::size_t i = 1; i < fields.size(); ++i) {
+            list += i + 1 == fields.size() ? " and " : ", ";
+            list += fields[i];
+        }
+        phrases.push_back(fields.size() == 1
+                              ? fmt::format("{} is a {}-byte counted 8-bit text, not a PTP string", list, fieldBytes)
+                              : fmt::format("{} are {}-byte counted 8-bit texts, not PTP strings", list, fieldBytes));
+    }
+    if (phrases.empty()) return "";
+    return fmt::format("  {:<11}  not standard PTP: {}\n", "Note", fmt::join(phrases, "; "));
 }
 
 }  // namespace
@@ -145,8 +185,8 @@ int runProp(const PropOptions& options) {
         fmt::print("{}\n", j.dump(2));
         return kExitOk;
     }
-    fmt::print("Property {} of {}, mode {}\n{}", codeText(options.code), quotedText(options.model), modeText(options.mode),
-               propertyText(answerOf(a), options.hex));
+    fmt::print("Property {} of {}, mode {}\n{}{}", codeText(options.code), quotedText(options.model),
+               modeText(options.mode), propertyText(answerOf(a), options.hex), ptpNote(a));
     return kExitOk;
 }
 

@@ -275,6 +275,7 @@ Property 0xD02C of "Astra-9X", mode 1
                {1648, 2464, 16, 824, 1232, 10}
                {1648, 2464, 16, 1648, 2464, 11}
   Size         304 bytes (dataset 288, then 16 zero bytes)
+  Note         not standard PTP: 16 zero bytes follow the form (counted in the size)
 )golden" + 1);
 }
 
@@ -292,6 +293,7 @@ Property 0xD01F of "Fennic H1", mode none
   Size         29 bytes (dataset 27, then 2 zero bytes)
   Bytes        1F D0 02 00 00 FF 00 02 11 00 08 0B 0C 0D 10 13
                14 15 18 1B 1C 1D 20 23 24 25 28 00 00
+  Note         not standard PTP: 2 zero bytes follow the form (counted in the size)
 )golden" + 1);
 }
 
@@ -305,6 +307,7 @@ Property 0xD032 of "Fennic K1", mode none
   Form         none
   Size         528 bytes
   Value        "Fennic K1"
+  Note         not standard PTP: default, current and value are 261-byte counted 8-bit texts, not PTP strings
 )golden" + 1);
 }
 
