@@ -1,4 +1,6 @@
 // camdb models, camdb names, camdb record.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "arguments.h"
@@ -7,20 +9,6 @@
 #include "render.h"
 
 namespace inspector {
-
-int fail(int code, std::string_view message) {
-    fmt::print(stderr, "camdb: {}\n", message);
-    return code;
-}
-
-int fail(const camdb::Error& error) {
-    switch (error.kind) {
-        case camdb::ErrorKind::Status: return fail(kExitNotFound, error.message);
-        case camdb::ErrorKind::BadArgument: return fail(kExitUsage, error.message);
-        case camdb::ErrorKind::BadAnswer: return fail(kExitBadAnswer, error.message);
-    }
-    return fail(kExitBadAnswer, error.message);
-}
 
 camdb::Result<std::vector<std::string>> allRowKeys() {
     camdb::Result<std::vector<std::string>> names = camdb::modelNames();
@@ -34,6 +22,26 @@ camdb::Result<std::vector<std::string>> allRowKeys() {
     for (std::string_view key : kCombinedRowKeys) addOnce(key);
     for (std::string_view key : kInternalRowKeys) addOnce(key);
     return keys;
+}
+
+camdb::Result<std::vector<std::string>> modelNamesAndAliases() {
+    camdb::Result<std::vector<std::string>> names = camdb::modelNames();
+    if (!names) return names;
+    camdb::Result<std::vector<uint32_t>> ids = camdb::modelIds();
+    if (!ids) return ids.error();
+    std::vector<std::string> out = *names;
+    auto addOnce = [&out](const std::string& name) {
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    };
+    for (uint32_t id : *ids) {
+        camdb::Result<camdb::Record> record = camdb::Record::byId(id);
+        if (!record) return record.error();
+        camdb::Result<RecordView> view = readRecord(*record);
+        if (!view) return view.error();
+        addOnce(view->modelName);
+        for (const std::string& alias : view->aliases) addOnce(alias);
+    }
+    return out;
 }
 
 namespace {
@@ -107,9 +115,17 @@ int runRecord(const RecordOptions& options) {
         if (!id.value) return fail(kExitUsage, id.problem);
         heading = fmt::format("Record for model ID {}", hex(*id.value, 8));
         record = camdb::Record::byId(*id.value);
+        if (!record && record.error().kind == camdb::ErrorKind::Status)
+            return fail(kExitNotFound, fmt::format("unknown model ID {}", hex(*id.value, 8)), record.error().status);
     } else {
         heading = fmt::format("Record for model name {}", quotedText(options.target));
         record = camdb::Record::byName(options.target);
+        if (!record && record.error().kind == camdb::ErrorKind::Status) {
+            camdb::Result<std::vector<std::string>> names = modelNamesAndAliases();
+            if (!names) return fail(names.error());
+            return failUnknownModel(options.target, *names,
+                                    [](const std::string& name) { return camdb::Record::byName(name).ok(); });
+        }
     }
     if (!record) return fail(record.error());
     camdb::Result<RecordView> view = readRecord(*record);

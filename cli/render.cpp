@@ -281,6 +281,8 @@ std::string hexString(std::span<const uint8_t> bytes) {
     return out;
 }
 
+Json formatted(std::string_view format) { return Json{{"format", format}}; }
+
 Json modeJson(std::optional<int32_t> mode) { return mode ? Json(*mode) : Json(nullptr); }
 
 Json recordJson(const RecordView& r) {

@@ -72,6 +72,10 @@ std::string valueText(const camdb::PropertyValue& value, std::size_t indent);
 
 // ---- JSON
 
+// Every JSON output starts with "format": "camdb-<output>/<version>" (docs/json.md).
+inline constexpr std::string_view kErrorFormat = "camdb-error/1";
+Json formatted(std::string_view format);  // {"format": format}
+
 std::string hexString(std::span<const uint8_t> bytes);  // "0AD00200"
 Json modeJson(std::optional<int32_t> mode);
 Json recordJson(const RecordView& record);

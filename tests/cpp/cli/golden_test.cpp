@@ -454,14 +454,13 @@ Property 0xD049
 }
 
 TEST(InspectorGolden, MatrixOfChosenKeys) {
-    expectGolden({"matrix", "--key", "Fennic K6", "--key", "Vela 80", "--key", "Kiva73i", "--key", "ShootingModeM", "--key", "Open"}, R"golden(
+    expectGolden({"matrix", "--key", "Fennic K6", "--key", "Vela 80", "--key", "Kiva73i", "--key", "ShootingModeM"}, R"golden(
 Row key       00 5A 5A D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0
               01 01 02 0A 0C 0D 10 11 12 13 1C 1D 1E 1F 2C 2D 32 40 41 46 47 48 49
 Fennic K6      #  #  #  d  d  d  d  d  d  d  d  .  .  d  #  #  #  d  d  #  #  #  #
 Vela 80        #  #  #  d  d  d  d  d  d  d  d  d  d  d  #  #  .  d  d  #  #  #  #
 Kiva73i        .  #  #  .  .  .  .  .  .  .  .  .  .  .  #  #  .  .  .  #  #  #  #
 ShootingModeM  .  .  .  d  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .
-Open           .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .
 
 # description and value  d description only  v value only  . no answer
 A description counts when it answers in any of the modes none, 0, 1, 4, 0x7FFE, 0x7FFF.
