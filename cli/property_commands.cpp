@@ -118,8 +118,9 @@ int runProps(const PropsOptions& options) {
         return failUnknownKey(options.model);
     }
     if (options.json) {
-        fmt::print("{}\n",
-                   Json{{"model", options.model}, {"mode", modeJson(options.mode)}, {"properties", list}}.dump(2));
+        Json j = formatted(kPropsFormat);
+        j.update(Json{{"model", options.model}, {"mode", modeJson(options.mode)}, {"properties", list}});
+        fmt::print("{}\n", j.dump(2));
         return kExitOk;
     }
     fmt::print("Properties of {}, mode {}: {} of {} codes answer\n{}", quotedText(options.model), modeText(options.mode),
@@ -160,8 +161,8 @@ int runProp(const PropOptions& options) {
         if (!*a.value) return fail(a.value->error());
     }
     if (options.json) {
-        Json j{{"model", options.model}, {"mode", modeJson(options.mode)}};
-        j.update(askedJson(options.code, a));
+        Json j = formatted(kPropFormat);
+        j.update(Json{{"model", options.model}, {"mode", modeJson(options.mode)}, {"property", askedJson(options.code, a)}});
         fmt::print("{}\n", j.dump(2));
         return kExitOk;
     }
@@ -215,7 +216,9 @@ int runMatrix(const MatrixOptions& options) {
     if (options.json) {
         Json modeList = Json::array();
         for (const std::optional<int32_t>& m : modes) modeList.push_back(modeJson(m));
-        fmt::print("{}\n", Json{{"modes", modeList}, {"codes", codes}, {"rows", rows}}.dump(2));
+        Json j = formatted(kMatrixFormat);
+        j.update(Json{{"modes", modeList}, {"codes", codes}, {"rows", rows}});
+        fmt::print("{}\n", j.dump(2));
         return kExitOk;
     }
     text += "\n# description and value  d description only  v value only  . no answer\n";

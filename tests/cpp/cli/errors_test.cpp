@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -134,6 +136,24 @@ TEST(InspectorErrors, EveryCommandHasHelp) {
     EXPECT_EQ(top.exitCode, 0);
     for (const char* command : {"models", "names", "record", "props", "prop", "matrix", "dump", "tour"})
         EXPECT_THAT(top.out, HasSubstr(std::string("\n  ") + command + " ")) << command;
+}
+
+TEST(InspectorErrors, VersionNamesTheInspectorAndTheLoadedLibrary) {
+    const inspector_test::Run run = runInspector({"--version"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string inspector = std::string("camdb inspector ") + CAMDB_VERSION + "\n";
+    const std::string library = std::string("camdb library ") + CAMDB_VERSION + " (";
+    ASSERT_THAT(run.out, StartsWith(inspector + library));
+#if defined(_WIN32)
+    const std::string file = "\\camdb.dll)\n";
+#else
+    const std::string file = std::string("/libcamdb.so.") + CAMDB_VERSION + ")\n";
+#endif
+    EXPECT_THAT(run.out, EndsWith(file));
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
+    // A flag of the program, not of a command.
+    EXPECT_EQ(runInspector({"models", "--version"}).exitCode, 2);
 }
 
 TEST(InspectorErrors, ArgumentsThatOnlyLookWrong) {
