@@ -1,4 +1,6 @@
 // camdb models, camdb names, camdb record.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "arguments.h"
@@ -7,20 +9,6 @@
 #include "render.h"
 
 namespace inspector {
-
-int fail(int code, std::string_view message) {
-    fmt::print(stderr, "camdb: {}\n", message);
-    return code;
-}
-
-int fail(const camdb::Error& error) {
-    switch (error.kind) {
-        case camdb::ErrorKind::Status: return fail(kExitNotFound, error.message);
-        case camdb::ErrorKind::BadArgument: return fail(kExitUsage, error.message);
-        case camdb::ErrorKind::BadAnswer: return fail(kExitBadAnswer, error.message);
-    }
-    return fail(kExitBadAnswer, error.message);
-}
 
 camdb::Result<std::vector<std::string>> allRowKeys() {
     camdb::Result<std::vector<std::string>> names = camdb::modelNames();
@@ -34,6 +22,26 @@ camdb::Result<std::vector<std::string>> allRowKeys() {
     for (std::string_view key : kCombinedRowKeys) addOnce(key);
     for (std::string_view key : kInternalRowKeys) addOnce(key);
     return keys;
+}
+
+camdb::Result<std::vector<std::string>> modelNamesAndAliases() {
+    camdb::Result<std::vector<std::string>> names = camdb::modelNames();
+    if (!names) return names;
+    camdb::Result<std::vector<uint32_t>> ids = camdb::modelIds();
+    if (!ids) return ids.error();
+    std::vector<std::string> out = *names;
+    auto addOnce = [&out](const std::string& name) {
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    };
+    for (uint32_t id : *ids) {
+        camdb::Result<camdb::Record> record = camdb::Record::byId(id);
+        if (!record) return record.error();
+        camdb::Result<RecordView> view = readRecord(*record);
+        if (!view) return view.error();
+        addOnce(view->modelName);
+        for (const std::string& alias : view->aliases) addOnce(alias);
+    }
+    return out;
 }
 
 namespace {
@@ -75,14 +83,18 @@ int runModels(bool json) {
         for (const camdb::ImageSize& s : view->imageSizes)
             sizes.push_back({{"label", s.label}, {"width", s.width}, {"height", s.height}});
         list.push_back({{"position", position},
-                        {"modelId", view->modelId},
-                        {"modelIdHex", hex(view->modelId, 8)},
+                        {"modelId", modelIdJson(view->modelId)},
                         {"modelName", view->modelName},
                         {"aliases", view->aliases},
                         {"imageSizes", sizes}});
     }
-    if (json) fmt::print("{}\n", list.dump(2));
-    else fmt::print("{}", table.render());
+    if (json) {
+        Json j = formatted(kModelsFormat);
+        j["models"] = list;
+        fmt::print("{}\n", j.dump(2));
+    } else {
+        fmt::print("{}", table.render());
+    }
     return kExitOk;
 }
 
@@ -90,7 +102,9 @@ int runNames(bool json) {
     camdb::Result<std::vector<std::string>> names = camdb::modelNames();
     if (!names) return fail(names.error());
     if (json) {
-        fmt::print("{}\n", Json(*names).dump(2));
+        Json j = formatted(kNamesFormat);
+        j["names"] = *names;
+        fmt::print("{}\n", j.dump(2));
         return kExitOk;
     }
     Table table({{"#", Table::Right}, {"Model name", Table::Left}});
@@ -101,21 +115,38 @@ int runNames(bool json) {
 
 int runRecord(const RecordOptions& options) {
     std::string heading;
+    Json lookup;  // what was asked, as JSON
     camdb::Result<camdb::Record> record = camdb::Record();
     if (!options.byName && looksNumeric(options.target)) {
         const ModelIdArg id = parseModelId(options.target);
         if (!id.value) return fail(kExitUsage, id.problem);
         heading = fmt::format("Record for model ID {}", hex(*id.value, 8));
+        lookup = Json{{"modelId", modelIdJson(*id.value)}};
         record = camdb::Record::byId(*id.value);
+        if (!record && record.error().kind == camdb::ErrorKind::Status)
+            return fail(kExitNotFound, fmt::format("unknown model ID {}", hex(*id.value, 8)), record.error().status);
     } else {
         heading = fmt::format("Record for model name {}", quotedText(options.target));
+        lookup = Json{{"name", options.target}};
         record = camdb::Record::byName(options.target);
+        if (!record && record.error().kind == camdb::ErrorKind::Status) {
+            camdb::Result<std::vector<std::string>> names = modelNamesAndAliases();
+            if (!names) return fail(names.error());
+            return failUnknownModel(options.target, *names,
+                                    [](const std::string& name) { return camdb::Record::byName(name).ok(); });
+        }
     }
     if (!record) return fail(record.error());
     camdb::Result<RecordView> view = readRecord(*record);
     if (!view) return fail(view.error());
-    if (options.json) fmt::print("{}\n", recordJson(*view).dump(2));
-    else fmt::print("{}\n{}", heading, recordText(*view));
+    if (options.json) {
+        Json j = formatted(kRecordFormat);
+        j["lookup"] = lookup;
+        j["record"] = recordJson(*view);
+        fmt::print("{}\n", j.dump(2));
+    } else {
+        fmt::print("{}\n{}", heading, recordText(*view));
+    }
     return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,14 +21,29 @@ enum ExitCode : int {
     kExitFailure = 4,    // the inspector itself failed: output not writable, no memory
 };
 
-// Prints "camdb: <message>" on stderr and returns code.
-int fail(int code, std::string_view message);
-// The exit code for an error of the layer.
+// Prints "camdb: <message>" on stderr, or the error as one JSON object there after
+// setJsonErrors(true), and returns code. `status` is the library's status when the
+// error stems from its refusal.
+int fail(int code, std::string_view message, std::optional<int32_t> status = std::nullopt);
+// The exit code for an error of the layer; a status named in plain words.
 int fail(const camdb::Error& error);
+// Exit 1 for a name no call takes: "unknown model "X"", with the closest names
+// that `accepted` takes as "did you mean".
+int failUnknownModel(std::string_view name, const std::vector<std::string>& candidates,
+                     const std::function<bool(const std::string&)>& accepted);
+void setJsonErrors(bool on);
+
+// "not available (96)": a status in words, its number after.
+std::string statusWords(int32_t status);
+// An error of the layer as the user reads it: a status in words.
+std::string errorText(const camdb::Error& error);
 
 // Every row key the inspector asks about: the model-name list (from the library),
 // then the combined and internal keys it knows of, each once.
 camdb::Result<std::vector<std::string>> allRowKeys();
+// Every name a model goes by: the model-name list, then each catalogue model's name
+// and alias names, each once.
+camdb::Result<std::vector<std::string>> modelNamesAndAliases();
 
 struct PropsOptions {
     std::string model;

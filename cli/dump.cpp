@@ -4,13 +4,12 @@
 
 #include "commands.h"
 #include "known.h"
+#include "library_version.h"
 #include "render.h"
 
 namespace inspector {
 
 namespace {
-
-constexpr std::string_view kDumpFormat = "camdb-dump 1";
 
 // One answer of either property function as JSON: the status, and for an answer
 // the raw bytes with their decoding (or why they do not decode).
@@ -29,19 +28,21 @@ Json answerJson(const camdb::Result<std::vector<uint8_t>>& bytes, Decode&& decod
 }  // namespace
 
 int runDump() {
-    Json dump{{"format", kDumpFormat}};
+    Json dump = formatted(kDumpFormat);
+    // Which library answered, so that two dumps say which builds they compare.
+    const std::optional<LibraryVersion> library = libraryVersion();
+    dump["libraryVersion"] = library && library->version ? Json(*library->version) : Json(nullptr);
 
     camdb::Result<std::vector<uint32_t>> ids = camdb::modelIds();
     if (!ids) return fail(ids.error());
+    // In catalogue order: entry i is the record of position i.
     Json catalogue = Json::array();
-    for (std::size_t position = 0; position < ids->size(); ++position) {
-        camdb::Result<camdb::Record> record = camdb::Record::byId((*ids)[position]);
+    for (uint32_t id : *ids) {
+        camdb::Result<camdb::Record> record = camdb::Record::byId(id);
         if (!record) return fail(record.error());
         camdb::Result<RecordView> view = readRecord(*record);
         if (!view) return fail(view.error());
-        Json entry{{"position", position}};
-        entry.update(recordJson(*view));
-        catalogue.push_back(entry);
+        catalogue.push_back(recordJson(*view));
     }
     dump["catalogue"] = catalogue;
 
@@ -61,7 +62,7 @@ int runDump() {
         if (record) {
             camdb::Result<uint32_t> id = record->modelId();
             if (!id) return fail(id.error());
-            found = hex(*id, 8);
+            found = modelIdJson(*id);
         } else if (record.error().kind != camdb::ErrorKind::Status) {
             return fail(record.error());
         }

@@ -1,6 +1,7 @@
 // camdb: a command-line inspector of the camera-model database, built on camdb.hpp.
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "library_version.h"
 
 namespace {
 
@@ -24,12 +26,22 @@ constexpr const char* kModeHelp =
     "Mode value passed to CDGetDevicePropDesc: decimal (-2147483648 to 2147483647) or hex "
     "(0x0 to 0xFFFFFFFF); without it the mode pointer is null";
 
+// Both versions, and which library file answers: the inspector may run against
+// another build of the library than its own.
+std::string versionText() {
+    std::string text = fmt::format("camdb inspector {}\n", CAMDB_INSPECTOR_VERSION);
+    const std::optional<inspector::LibraryVersion> library = inspector::libraryVersion();
+    if (!library) return text + "camdb library: not found";
+    return text + fmt::format("camdb library {} ({})", library->version.value_or("of unknown version"), library->file);
+}
+
 int run(int argc, char** argv) {
     using namespace inspector;
 
     CLI::App app{"Inspect the camera-model database through its public API.", "camdb"};
     app.require_subcommand(1);
     app.footer(kFooter);
+    app.set_version_flag("--version", versionText, "Print the inspector's and the library's version and exit");
 
     bool json = false;
 
@@ -73,15 +85,26 @@ int run(int argc, char** argv) {
     matrix->add_option("--key", matrixOptions.keys, "Only these row keys (repeatable)");
     matrix->add_flag("--json", matrixOptions.json, "Print JSON");
 
-    CLI::App* dump = app.add_subcommand("dump", "The whole database as JSON, for diffing two library versions");
-    dump->add_flag("--json", json, "Print JSON (the only format of dump)");
+    CLI::App* dump = app.add_subcommand("dump", "The whole database as one JSON document (its only form; errors "
+                                                "too), for diffing two library versions");
 
     CLI::App* tour = app.add_subcommand("tour", "A typical host session with a simulated camera, narrated");
+
+    // A command line that asks for JSON gets its errors as JSON too, the command
+    // line's own mistakes included; dump speaks JSON only.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--json" || (i == 1 && std::string_view(argv[i]) == "dump"))
+            setJsonErrors(true);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+        if (argc > 2 && std::string_view(argv[1]) == "dump")
+            for (int i = 2; i < argc; ++i)
+                if (std::string_view(argv[i]) == "--json")
+                    return fail(kExitUsage, "dump takes no --json: its output is JSON only\n"
+                                            "Run 'camdb dump --help' for usage.");
         if (argc > 1 && argv[1][0] != '-') {
             const std::string_view command = argv[1];
             const auto known = app.get_subcommands([command](const CLI::App* sub) { return sub->get_name() == command; });
@@ -143,7 +166,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // Writing to a closed pipe, or memory running out: report it if stderr
         // still works, and never end in std::terminate.
-        std::fprintf(stderr, "camdb: %s\n", e.what());
-        return inspector::kExitFailure;
+        try {
+            return inspector::fail(inspector::kExitFailure, e.what());
+        } catch (const std::exception&) {
+            return inspector::kExitFailure;
+        }
     }
 }

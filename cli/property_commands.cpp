@@ -1,4 +1,6 @@
 // camdb props, camdb prop, camdb matrix.
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -25,12 +27,27 @@ std::vector<std::optional<int32_t>> knownModes() {
     return std::vector<std::optional<int32_t>>(std::begin(kModes), std::end(kModes));
 }
 
-// True when some known property, in some known mode, answers the name.
+// True when some known property answers the name: a description in some known
+// mode, or a value. What no property answers is no model or row key.
 bool answersAnything(std::string_view model) {
-    for (uint16_t code : kPropertyCodes)
+    for (uint16_t code : kPropertyCodes) {
         for (const std::optional<int32_t>& mode : kModes)
             if (camdb::describePropertyRaw(model, code, mode)) return true;
+        if (camdb::propertyValueRaw(model, code)) return true;
+    }
     return false;
+}
+
+// Every property command says so alike: exit 1, with the names closest to it that
+// some property answers.
+int failUnknownKey(std::string_view key) {
+    camdb::Result<std::vector<std::string>> names = modelNamesAndAliases();
+    if (!names) return fail(names.error());
+    camdb::Result<std::vector<std::string>> keys = allRowKeys();
+    if (!keys) return fail(keys.error());
+    for (const std::string& k : *keys)
+        if (std::find(names->begin(), names->end(), k) == names->end()) names->push_back(k);
+    return failUnknownModel(key, *names, [](const std::string& name) { return answersAnything(name); });
 }
 
 // The description (and, when asked, the bare value) of one property, decoded.
@@ -138,11 +155,12 @@ int runProps(const PropsOptions& options) {
         if (answersAnything(options.model))
             return fail(kExitNotFound, fmt::format("no property answers {} with mode {}", quotedText(options.model),
                                                    modeText(options.mode)));
-        return fail(kExitNotFound, fmt::format("unknown model {}: no property answers it", quotedText(options.model)));
+        return failUnknownKey(options.model);
     }
     if (options.json) {
-        fmt::print("{}\n",
-                   Json{{"model", options.model}, {"mode", modeJson(options.mode)}, {"properties", list}}.dump(2));
+        Json j = formatted(kPropsFormat);
+        j.update(Json{{"model", options.model}, {"mode", modeJson(options.mode)}, {"properties", list}});
+        fmt::print("{}\n", j.dump(2));
         return kExitOk;
     }
     fmt::print("Properties of {}, mode {}: {} of {} codes answer\n{}", quotedText(options.model), modeText(options.mode),
@@ -155,33 +173,36 @@ int runProp(const PropOptions& options) {
     if (!a.bytes) {
         const camdb::Error& e = a.bytes.error();
         if (e.kind != camdb::ErrorKind::Status) return fail(e);
-        if (!answersAnything(options.model))
-            return fail(kExitNotFound, fmt::format("unknown model {}: no property answers it", quotedText(options.model)));
+        if (!answersAnything(options.model)) return failUnknownKey(options.model);
         if (!isKnownPropertyCode(options.code))
-            return fail(kExitNotFound, fmt::format("unknown property code {}", codeText(options.code)));
+            return fail(kExitNotFound, fmt::format("unknown property code {}", codeText(options.code)), e.status);
         std::vector<std::optional<int32_t>> answering;
         for (const std::optional<int32_t>& mode : kModes)
             if (camdb::describePropertyRaw(options.model, options.code, mode)) answering.push_back(mode);
         if (answering.empty())
             return fail(kExitNotFound,
-                        fmt::format("{} has no property {}", quotedText(options.model), codeText(options.code)));
+                        fmt::format("{} has no property {}", quotedText(options.model), codeText(options.code)),
+                        e.status);
         return fail(kExitNotFound, fmt::format("property {} of {} is not available with mode {}; it answers with mode {}",
                                                codeText(options.code), quotedText(options.model), modeText(options.mode),
-                                               modesText(answering)));
+                                               modesText(answering)),
+                    e.status);
     }
     if (!a.description) return fail(a.description.error());
     if (options.value) {
         if (!*a.valueBytes) {
             const camdb::Error& e = a.valueBytes->error();
             if (e.kind != camdb::ErrorKind::Status) return fail(e);
-            return fail(kExitNotFound, fmt::format("the value function does not answer {} for {}",
-                                                   codeText(options.code), quotedText(options.model)));
+            return fail(kExitNotFound,
+                        fmt::format("the value function does not answer {} for {}", codeText(options.code),
+                                    quotedText(options.model)),
+                        e.status);
         }
         if (!*a.value) return fail(a.value->error());
     }
     if (options.json) {
-        Json j{{"model", options.model}, {"mode", modeJson(options.mode)}};
-        j.update(askedJson(options.code, a));
+        Json j = formatted(kPropFormat);
+        j.update(Json{{"model", options.model}, {"mode", modeJson(options.mode)}, {"property", askedJson(options.code, a)}});
         fmt::print("{}\n", j.dump(2));
         return kExitOk;
     }
@@ -192,6 +213,8 @@ int runProp(const PropOptions& options) {
 
 int runMatrix(const MatrixOptions& options) {
     std::vector<std::string> keys = options.keys;
+    for (const std::string& key : keys)
+        if (!answersAnything(key)) return failUnknownKey(key);
     if (keys.empty()) {
         camdb::Result<std::vector<std::string>> all = allRowKeys();
         if (!all) return fail(all.error());
@@ -233,7 +256,9 @@ int runMatrix(const MatrixOptions& options) {
     if (options.json) {
         Json modeList = Json::array();
         for (const std::optional<int32_t>& m : modes) modeList.push_back(modeJson(m));
-        fmt::print("{}\n", Json{{"modes", modeList}, {"codes", codes}, {"rows", rows}}.dump(2));
+        Json j = formatted(kMatrixFormat);
+        j.update(Json{{"modes", modeList}, {"codes", codes}, {"rows", rows}});
+        fmt::print("{}\n", j.dump(2));
         return kExitOk;
     }
     text += "\n# description and value  d description only  v value only  . no answer\n";

@@ -281,6 +281,10 @@ std::string hexString(std::span<const uint8_t> bytes) {
     return out;
 }
 
+Json formatted(std::string_view format) { return Json{{"format", format}}; }
+
+Json modelIdJson(uint32_t modelId) { return hex(modelId, 8); }
+
 Json modeJson(std::optional<int32_t> mode) { return mode ? Json(*mode) : Json(nullptr); }
 
 Json recordJson(const RecordView& r) {
@@ -295,8 +299,7 @@ Json recordJson(const RecordView& r) {
                              {"sizeCode", e.sizeCode},
                              {"estimatedBytes", e.estimatedBytes}});
     return Json{
-        {"modelId", r.modelId},
-        {"modelIdHex", hex(r.modelId, 8)},
+        {"modelId", modelIdJson(r.modelId)},
         {"modelName", r.modelName},
         {"aliasNames", r.aliasNames},
         {"aliases", r.aliases},

@@ -72,6 +72,21 @@ std::string valueText(const camdb::PropertyValue& value, std::size_t indent);
 
 // ---- JSON
 
+// Every JSON output starts with "format": "camdb-<output>/<version>"; the version
+// goes up with any change of the output's shape (docs/json.md, docs/schemas/).
+inline constexpr std::string_view kDumpFormat = "camdb-dump/2";
+inline constexpr std::string_view kModelsFormat = "camdb-models/1";
+inline constexpr std::string_view kNamesFormat = "camdb-names/1";
+inline constexpr std::string_view kRecordFormat = "camdb-record/1";
+inline constexpr std::string_view kPropsFormat = "camdb-props/1";
+inline constexpr std::string_view kPropFormat = "camdb-prop/1";
+inline constexpr std::string_view kMatrixFormat = "camdb-matrix/1";
+inline constexpr std::string_view kErrorFormat = "camdb-error/1";
+Json formatted(std::string_view format);  // {"format": format}
+
+// A model ID as every output writes it: "0x70333053".
+Json modelIdJson(uint32_t modelId);
+
 std::string hexString(std::span<const uint8_t> bytes);  // "0AD00200"
 Json modeJson(std::optional<int32_t> mode);
 Json recordJson(const RecordView& record);

@@ -92,6 +92,14 @@ else()
   if(NOT EXISTS ${CMAKE_MATCH_1}/libcamdb.so)
     message(FATAL_ERROR "camdb.pc's library path ${CMAKE_MATCH_1} holds no libcamdb.so")
   endif()
+
+  # The inspector with its manual page and bash completion; installed, it runs
+  # against the installed library and says so.
+  expect_file(${MANDIR}/man1/camdb.1)
+  expect_file(${DATADIR}/bash-completion/completions/camdb)
+  run(${prefix}/${BINDIR}/camdb --version)
+  file(REAL_PATH ${prefix}/${LIBDIR}/libcamdb.so.${VERSION} installed_library)
+  expect_in("${run_output}" "camdb library ${VERSION} (${installed_library})\n" "the installed camdb --version")
 endif()
 
 # The hosts, configured with the toolchain of this build and nothing of its tree.

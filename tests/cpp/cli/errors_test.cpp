@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 using inspector_test::runInspector;
 
@@ -27,12 +30,20 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
     };
     const ErrorCase cases[] = {
         // Unknown model or code: exit 1.
-        {{"record", "Nope"}, 1, "camdb: no record for model name \"Nope\": StatusNotAvailable\n"},
-        {{"record", "0x1234"}, 1, "camdb: no record for model ID 0x00001234: StatusNotAvailable\n"},
-        {{"record", "80"}, 1, "camdb: no record for model ID 0x00000050: StatusNotAvailable\n"},
-        {{"record", "Vela 80"}, 1, "camdb: no record for model name \"Vela 80\": StatusNotAvailable\n"},
-        {{"prop", "Fennic Q", "0xD00A"}, 1, "camdb: unknown model \"Fennic Q\": no property answers it\n"},
-        {{"props", "fennic k1"}, 1, "camdb: unknown model \"fennic k1\": no property answers it\n"},
+        {{"record", "Nope"}, 1, "camdb: unknown model \"Nope\"\n"},
+        {{"record", "0x1234"}, 1, "camdb: unknown model ID 0x00001234\n"},
+        {{"record", "80"}, 1, "camdb: unknown model ID 0x00000050\n"},
+        // A row key of the property tables, but no name of a record.
+        {{"record", "Vela 80"}, 1, "camdb: unknown model \"Vela 80\"\n"},
+        {{"record", "Fennic K"}, 1,
+         "camdb: unknown model \"Fennic K\"; did you mean \"Fennic K1\", \"Fennic K2\" or \"Fennic K4\"?\n"},
+        {{"prop", "Fennic Q", "0xD00A"}, 1,
+         "camdb: unknown model \"Fennic Q\"; did you mean \"Fennic K1\", \"Fennic X3\" or \"Fennic K2\"?\n"},
+        {{"props", "fennic k1"}, 1, "camdb: unknown model \"fennic k1\"; did you mean \"Fennic K1\"?\n"},
+        // A shared row inside one table answers no call: as unknown as any typo.
+        {{"props", "Open"}, 1, "camdb: unknown model \"Open\"\n"},
+        {{"matrix", "--key", "Fennic K6", "--key", "Open"}, 1, "camdb: unknown model \"Open\"\n"},
+        {{"props", "ShootingMode"}, 1, "camdb: unknown model \"ShootingMode\"; did you mean \"ShootingModeM\"?\n"},
         {{"prop", "Fennic K1", "0xD00B"}, 1, "camdb: unknown property code 0xD00B\n"},
         {{"prop", "Fennic K1", "0xD00A"}, 1, "camdb: \"Fennic K1\" has no property 0xD00A\n"},
         {{"prop", "Fennic K6", "0xD040"}, 1,
@@ -65,7 +76,35 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
+        // Words for the user, never the C API's status names.
+        EXPECT_THAT(run.err, Not(HasSubstr("Status")));
     }
+}
+
+TEST(InspectorErrors, AnUnknownModelIsOneErrorInEveryCommand) {
+    // The same name mistyped in each command that takes one: the same message, the
+    // same exit code, nothing on stdout; the suggestion is a name that command takes.
+    const std::vector<std::vector<std::string>> calls = {
+        {"record", "fennic k6"},
+        {"props", "fennic k6"},
+        {"prop", "fennic k6", "0xD00A"},
+        {"prop", "fennic k6", "0xD00A", "--mode", "4", "--value"},
+        {"matrix", "--key", "fennic k6"},
+        {"matrix", "--key", "Fennic K1", "--key", "fennic k6", "--mode", "0"},
+    };
+    for (const std::vector<std::string>& args : calls) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const inspector_test::Run run = runInspector(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "camdb: unknown model \"fennic k6\"; did you mean \"Fennic K6\"?\n");
+        EXPECT_EQ(run.out, "");
+    }
+    // What is suggested is taken: the record's names and the property tables' keys
+    // differ, and so do the suggestions.
+    EXPECT_EQ(runInspector({"record", "tarn40, wexa60"}).err,
+              "camdb: unknown model \"tarn40, wexa60\"; did you mean \"Tarn40, Wexa60\"?\n");
+    EXPECT_EQ(runInspector({"record", "Tarn4"}).err, "camdb: unknown model \"Tarn4\"\n");
+    EXPECT_EQ(runInspector({"props", "Tarn4"}).err, "camdb: unknown model \"Tarn4\"; did you mean \"Tarn40\"?\n");
 }
 
 TEST(InspectorErrors, CommandLineMistakesGoToStderrWithUsageHint) {
@@ -97,6 +136,24 @@ TEST(InspectorErrors, EveryCommandHasHelp) {
     EXPECT_EQ(top.exitCode, 0);
     for (const char* command : {"models", "names", "record", "props", "prop", "matrix", "dump", "tour"})
         EXPECT_THAT(top.out, HasSubstr(std::string("\n  ") + command + " ")) << command;
+}
+
+TEST(InspectorErrors, VersionNamesTheInspectorAndTheLoadedLibrary) {
+    const inspector_test::Run run = runInspector({"--version"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string inspector = std::string("camdb inspector ") + CAMDB_VERSION + "\n";
+    const std::string library = std::string("camdb library ") + CAMDB_VERSION + " (";
+    ASSERT_THAT(run.out, StartsWith(inspector + library));
+#if defined(_WIN32)
+    const std::string file = "\\camdb.dll)\n";
+#else
+    const std::string file = std::string("/libcamdb.so.") + CAMDB_VERSION + ")\n";
+#endif
+    EXPECT_THAT(run.out, EndsWith(file));
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
+    // A flag of the program, not of a command.
+    EXPECT_EQ(runInspector({"models", "--version"}).exitCode, 2);
 }
 
 TEST(InspectorErrors, ArgumentsThatOnlyLookWrong) {

@@ -1,11 +1,14 @@
 // Golden output of every inspector subcommand on a few models: the exact text,
 // laid out by hand from the catalogue, the model-name list and the property
-// layouts, compared byte for byte with what camdb prints.
+// layouts, compared byte for byte with what camdb prints. After a deliberate change
+// of the output, CAMDB_UPDATE_GOLDEN=1 writes the new texts into this file
+// (golden_update.h); the diff is then the review.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "golden_update.h"
 #include "run_camdb.h"
 
 namespace {
@@ -16,7 +19,45 @@ void expectGolden(const std::vector<std::string>& args, const char* expected) {
     const inspector_test::Run run = runInspector(args);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
+    if (inspector_test::updatingGolden()) {
+        const std::string problem = inspector_test::updateGoldenFile(
+            CAMDB_GOLDEN_SOURCE, ::testing::UnitTest::GetInstance()->current_test_info()->name(), run.out);
+        EXPECT_EQ(problem, "");
+        return;
+    }
     EXPECT_EQ(run.out, expected);
+}
+
+// The rewrite itself, on a small source: only the named test's text changes, whole.
+TEST(InspectorGoldenUpdate, ReplacesTheNamedTestsTextOnly) {
+    const std::string source =
+        "TEST(InspectorGolden, RecordByName) {\n    expectGolden({\"record\"}, R\"golden(\nold 1\n)golden\" + 1);\n}\n"
+        "TEST(InspectorGolden, Record) {\n    expectGolden({\"record\"}, R\"golden(\nold 2\nmore\n)golden\" + 1);\n}\n";
+    std::string problem;
+    EXPECT_EQ(inspector_test::withGoldenText(source, "Record", "new\n", problem),
+              "TEST(InspectorGolden, RecordByName) {\n    expectGolden({\"record\"}, R\"golden(\nold 1\n)golden\" + 1);\n}\n"
+              "TEST(InspectorGolden, Record) {\n    expectGolden({\"record\"}, R\"golden(\nnew\n)golden\" + 1);\n}\n");
+    EXPECT_EQ(problem, "");
+
+    struct Refusal {
+        std::string source, test, text, problem;
+    };
+    const Refusal refusals[] = {
+        {source, "Names", "x\n", "no TEST(InspectorGolden, Names)"},
+        // Named elsewhere than at the start of a line, as in this very table.
+        {"x = \"TEST(InspectorGolden, A) { R\"golden(\na\n)golden\"\";\n", "A", "x\n", "no TEST(InspectorGolden, A)"},
+        // A test without a literal of its own must not take the next test's.
+        {"TEST(InspectorGolden, A) {}\nTEST(InspectorGolden, B) { R\"golden(\nb\n)golden\"; }\n", "A", "x\n",
+         "TEST(InspectorGolden, A) has no golden text"},
+        {"TEST(InspectorGolden, A) { R\"golden(\na\n", "A", "x\n", "TEST(InspectorGolden, A): its golden text is not closed"},
+        {source, "Record", "a )golden\" b\n",
+         "TEST(InspectorGolden, Record): the output holds )golden\" and cannot be a golden text"},
+    };
+    for (const Refusal& r : refusals) {
+        std::string why;
+        EXPECT_EQ(inspector_test::withGoldenText(r.source, r.test, r.text, why), "") << r.test;
+        EXPECT_EQ(why, r.problem);
+    }
 }
 
 TEST(InspectorGolden, Models) {
@@ -416,14 +457,13 @@ Property 0xD049
 }
 
 TEST(InspectorGolden, MatrixOfChosenKeys) {
-    expectGolden({"matrix", "--key", "Fennic K6", "--key", "Vela 80", "--key", "Kiva73i", "--key", "ShootingModeM", "--key", "Open"}, R"golden(
+    expectGolden({"matrix", "--key", "Fennic K6", "--key", "Vela 80", "--key", "Kiva73i", "--key", "ShootingModeM"}, R"golden(
 Row key       00 5A 5A D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0 D0
               01 01 02 0A 0C 0D 10 11 12 13 1C 1D 1E 1F 2C 2D 32 40 41 46 47 48 49
 Fennic K6      #  #  #  d  d  d  d  d  d  d  d  .  .  d  #  #  #  d  d  #  #  #  #
 Vela 80        #  #  #  d  d  d  d  d  d  d  d  d  d  d  #  #  .  d  d  #  #  #  #
 Kiva73i        .  #  #  .  .  .  .  .  .  .  .  .  .  .  #  #  .  .  .  #  #  #  #
 ShootingModeM  .  .  .  d  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .
-Open           .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .
 
 # description and value  d description only  v value only  . no answer
 A description counts when it answers in any of the modes none, 0, 1, 4, 0x7FFE, 0x7FFF.

@@ -1,10 +1,12 @@
-// The inspector's JSON: `dump --json` parsed back and checked against what the
-// library answers through its C API right now, and the --json forms of the other
-// commands on a few models.
+// The inspector's JSON: `dump` parsed back and checked against what the library
+// answers through its C API right now, the --json forms of the other commands on a
+// few models, and errors as JSON. (tests/cpp/cli/json_schemas_test.py holds every
+// output against its schema in docs/schemas/.)
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -29,6 +31,12 @@ Json runJson(const std::vector<std::string>& args) {
     Json j = Json::parse(run.out, nullptr, false);
     EXPECT_FALSE(j.is_discarded()) << "not JSON: " << run.out.substr(0, 200);
     return j;
+}
+
+std::string modelIdText(uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(id));
+    return text;
 }
 
 std::string hexOf(const std::vector<uint8_t>& bytes) {
@@ -77,7 +85,7 @@ const Json* findProperty(const Json& dump, const std::string& key, const std::st
 
 class Dump : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { dump_ = new Json(runJson({"dump", "--json"})); }
+    static void SetUpTestSuite() { dump_ = new Json(runJson({"dump"})); }
     static void TearDownTestSuite() {
         delete dump_;
         dump_ = nullptr;
@@ -89,6 +97,13 @@ private:
 };
 Json* Dump::dump_ = nullptr;
 
+TEST_F(Dump, SaysItsFormatAndWhichLibraryAnswered) {
+    EXPECT_EQ(dump()["format"], "camdb-dump/2");
+    // Read from the loaded library (the DLL's version resource, the real name of
+    // libcamdb.so), which is the build's own here.
+    EXPECT_EQ(dump()["libraryVersion"], CAMDB_VERSION);
+}
+
 TEST_F(Dump, CatalogueRecordsMatchTheLibrary) {
     const Json& catalogue = dump()["catalogue"];
     ASSERT_EQ(catalogue.size(), 41u);
@@ -97,8 +112,7 @@ TEST_F(Dump, CatalogueRecordsMatchTheLibrary) {
         SCOPED_TRACE(position);
         uint32_t id = 0;
         ASSERT_EQ(RKEnumCamModelID(position, &id), StatusOk);
-        EXPECT_EQ(entry["position"], position);
-        EXPECT_EQ(entry["modelId"], id);
+        EXPECT_EQ(entry["modelId"], modelIdText(id));
         CamData* record = nullptr;
         ASSERT_EQ(RKCamDataResetByID(id, &record), StatusOk);
         EXPECT_EQ(entry["modelName"], itemText(record, 2));
@@ -113,7 +127,7 @@ TEST_F(Dump, CatalogueRecordsMatchTheLibrary) {
         EXPECT_EQ(RKCamDataRelease(record), StatusOk);
     }
     // Two spot checks against the catalogue itself.
-    EXPECT_EQ(catalogue[38]["modelIdHex"], "0x01170000");
+    EXPECT_EQ(catalogue[38]["modelId"], "0x01170000");
     EXPECT_EQ(catalogue[20]["imageSizes"][3], (Json{{"label", "Small"}, {"width", 640}, {"height", 480}}));
     EXPECT_EQ(catalogue[23]["thumbnailSize"], (Json{{"width", 168}, {"height", 112}}));
 }
@@ -207,33 +221,126 @@ TEST_F(Dump, KnownPropertiesAsLaidOut) {
 }
 
 TEST(InspectorJson, ModelsNamesAndRecord) {
-    const Json models = runJson({"models", "--json"});
+    const Json modelList = runJson({"models", "--json"});
+    EXPECT_EQ(modelList["format"], "camdb-models/1");
+    const Json& models = modelList["models"];
     ASSERT_EQ(models.size(), 41u);
-    EXPECT_EQ(models[38]["modelId"], 0x01170000);
+    EXPECT_EQ(models[38]["position"], 38);
+    EXPECT_EQ(models[38]["modelId"], "0x01170000");
     EXPECT_EQ(models[34]["aliases"], Json::parse(R"(["Vela Nuvo 80", "Fennic W8", "Nuvo Orla 80"])"));
     EXPECT_EQ(models[27]["imageSizes"], Json::parse(R"([{"label": "640X480", "width": 640, "height": 480}])"));
 
-    const Json names = runJson({"names", "--json"});
+    const Json nameList = runJson({"names", "--json"});
+    EXPECT_EQ(nameList["format"], "camdb-names/1");
+    const Json& names = nameList["names"];
     ASSERT_EQ(names.size(), 48u);
     EXPECT_EQ(names[44], "Fennic K8");
 
-    const Json record = runJson({"record", "Selen60 MC", "--json"});
-    EXPECT_EQ(record["modelId"], 0x70333050);
+    const Json found = runJson({"record", "Selen60 MC", "--json"});
+    EXPECT_EQ(found["format"], "camdb-record/1");
+    EXPECT_EQ(found["lookup"], (Json{{"name", "Selen60 MC"}}));
+    const Json& record = found["record"];
+    EXPECT_EQ(record["modelId"], "0x70333050");
     EXPECT_EQ(record["aliasNames"], "Vela Kor 5,Selen60 MC");
     EXPECT_EQ(record["sizeEstimates"][0],
               (Json{{"qualityCode", 2}, {"formatCode", 1}, {"sizeCode", 2}, {"estimatedBytes", 51200}}));
     EXPECT_EQ(record["sizeEstimateCount"], 6);
+
+    const Json byId = runJson({"record", "1882402891", "--json"});
+    EXPECT_EQ(byId["lookup"], (Json{{"modelId", "0x7033304B"}}));
+    EXPECT_EQ(byId["record"]["modelName"], "Fennic K6");
+}
+
+// Every "modelId" anywhere in `j`.
+void collectModelIds(const Json& j, std::vector<Json>& out) {
+    if (j.is_object()) {
+        for (const auto& [key, value] : j.items()) {
+            if (key == "modelId") out.push_back(value);
+            collectModelIds(value, out);
+        }
+    } else if (j.is_array()) {
+        for (const Json& element : j) collectModelIds(element, out);
+    }
+}
+
+TEST(InspectorJson, ModelIdsHaveOneFormEverywhere) {
+    std::vector<Json> ids;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"dump"}, {"models", "--json"}, {"record", "Fennic W8", "--json"}, {"record", "0x01170000", "--json"}})
+        collectModelIds(runJson(args), ids);
+    // 41 catalogue records and 67 name lookups in the dump, 41 models, 2 + 2 in the records.
+    EXPECT_GT(ids.size(), 41u + 41u + 4u);
+    std::size_t found = 0;
+    for (const Json& id : ids) {
+        if (id.is_null()) continue;  // a name that finds no record
+        ASSERT_TRUE(id.is_string()) << id;
+        const std::string text = id;
+        EXPECT_EQ(text.size(), 10u) << text;
+        EXPECT_EQ(text.rfind("0x", 0), 0u) << text;
+        EXPECT_EQ(text.find_first_not_of("0123456789ABCDEF", 2), std::string::npos) << text;
+        ++found;
+    }
+    EXPECT_GT(found, 41u + 41u + 4u);
+}
+
+TEST(InspectorJson, ErrorsAsJsonSayWhatThePlainLineSays) {
+    struct Case {
+        std::vector<std::string> args;  // without --json
+        int exitCode;
+        const char* kind;
+        Json status;
+        Json suggestions;  // null: none given
+    };
+    const Case cases[] = {
+        {{"record", "fennic k6"}, 1, "not-found", 96, Json::array({"Fennic K6"})},
+        {{"props", "Nope"}, 1, "not-found", 96, Json::array()},
+        {{"record", "0x1234"}, 1, "not-found", 96, nullptr},
+        {{"prop", "Fennic K1", "0xD00A"}, 1, "not-found", 96, nullptr},
+        {{"prop", "Fennic K1", "0xD00B"}, 1, "not-found", 96, nullptr},
+        {{"matrix", "--key", "Tarn4"}, 1, "not-found", 96, Json::array({"Tarn40"})},
+        {{"prop", "Fennic K6", "0x10000"}, 2, "usage", nullptr, nullptr},
+        {{"record", "0x12G"}, 2, "usage", nullptr, nullptr},
+        {{"prop", "Fennic K6"}, 2, "usage", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const inspector_test::Run plain = runInspector(c.args);
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
+        const inspector_test::Run run = runInspector(args);
+        EXPECT_EQ(plain.exitCode, c.exitCode);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, "");
+        const Json e = Json::parse(run.err, nullptr, false);
+        ASSERT_FALSE(e.is_discarded()) << run.err;
+        EXPECT_EQ(e["format"], "camdb-error/1");
+        EXPECT_EQ(e["error"], c.kind);
+        EXPECT_EQ(e["exitCode"], c.exitCode);
+        EXPECT_EQ(e["status"], c.status);
+        if (c.suggestions.is_null()) EXPECT_FALSE(e.contains("suggestions"));
+        else EXPECT_EQ(e["suggestions"], c.suggestions);
+        EXPECT_EQ("camdb: " + e["message"].get<std::string>() + "\n", plain.err);
+    }
+    // dump speaks JSON only, its errors too; --json is no flag of it.
+    const inspector_test::Run dump = runInspector({"dump", "--json"});
+    EXPECT_EQ(dump.exitCode, 2);
+    EXPECT_EQ(dump.out, "");
+    const Json e = Json::parse(dump.err, nullptr, false);
+    ASSERT_FALSE(e.is_discarded()) << dump.err;
+    EXPECT_EQ(e["message"], "dump takes no --json: its output is JSON only\nRun 'camdb dump --help' for usage.");
 }
 
 TEST(InspectorJson, PropertiesAndMatrix) {
     const Json prop = runJson({"prop", "Fennic K1", "0xD049", "--value", "--json"});
+    EXPECT_EQ(prop["format"], "camdb-prop/1");
     EXPECT_EQ(prop["model"], "Fennic K1");
     EXPECT_TRUE(prop["mode"].is_null());
-    EXPECT_EQ(prop["bytes"], "49D0060000" "31303370" "31303370" "00");
-    EXPECT_EQ(prop["valueBytes"], "31303370");
-    EXPECT_EQ(prop["value"], 0x70333031);
+    EXPECT_EQ(prop["property"]["bytes"], "49D0060000" "31303370" "31303370" "00");
+    EXPECT_EQ(prop["property"]["valueBytes"], "31303370");
+    EXPECT_EQ(prop["property"]["value"], 0x70333031);
 
     const Json props = runJson({"props", "Fennic K6", "--mode", "4", "--json"});
+    EXPECT_EQ(props["format"], "camdb-props/1");
     EXPECT_EQ(props["mode"], 4);
     std::vector<std::string> codes;
     for (const Json& p : props["properties"]) codes.push_back(p["code"]);
@@ -242,6 +349,7 @@ TEST(InspectorJson, PropertiesAndMatrix) {
                                    "0xD041", "0xD046", "0xD047", "0xD048", "0xD049"));
 
     const Json matrix = runJson({"matrix", "--key", "Fennic K1", "--json"});
+    EXPECT_EQ(matrix["format"], "camdb-matrix/1");
     ASSERT_EQ(matrix["rows"].size(), 1u);
     const Json expected = Json::parse(R"(["0x0001", "0x5A01", "0x5A02", "0xD02C", "0xD02D", "0xD032", "0xD046",
                                           "0xD047", "0xD048", "0xD049"])");

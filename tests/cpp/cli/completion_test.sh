@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# cli/camdb.bash as bash runs it: sourced, then _camdb called with COMP_WORDS and
+# COMP_CWORD set as for a command line being typed; COMPREPLY checked against what
+# camdb itself says (its --help, its model names), so that the completion cannot
+# drift from the commands.
+#   completion_test.sh CAMDB COMPLETION_FILE
+set -u
+
+camdb=$1
+source "$2" || exit 1
+failures=0
+checks=0
+
+# complete WORD... : COMPREPLY for the command line "camdb WORD...", the last word
+# being completed.
+complete_line() {
+    COMP_WORDS=("$camdb" "$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE="${COMP_WORDS[*]}"
+    COMP_POINT=${#COMP_LINE}
+    COMPREPLY=()
+    _camdb
+}
+
+# expect WHAT EXPECTED... -- WORD... : the sorted COMPREPLY is the sorted EXPECTED.
+expect() {
+    local what=$1 expected=() got
+    shift
+    while [[ $1 != -- ]]; do
+        expected+=("$1")
+        shift
+    done
+    shift
+    complete_line "$@"
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sort)
+    local want
+    want=$(printf '%s\n' "${expected[@]}" | sort)
+    ((checks++))
+    if [[ $got != "$want" ]]; then
+        ((failures++))
+        echo "FAIL: $what: camdb $*"
+        diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
+    fi
+}
+
+# camdb's own word on its commands and options: the names in the sections of --help.
+help_section() {  # HELP_TEXT SECTION -> the first word of each line in it
+    awk -v section="$2:" '
+        $0 == section { inside = 1; next }
+        inside && /^$/ { inside = 0 }
+        inside { print $1 }' <<<"$1"
+}
+top_help=$("$camdb" --help)
+mapfile -t commands < <(help_section "$top_help" Subcommands)
+if ((${#commands[@]} < 8)); then
+    echo "FAIL: camdb --help lists ${#commands[@]} commands"
+    exit 1
+fi
+mapfile -t top_options < <(help_section "$top_help" Options | tr ',' '\n' | grep -- '^--')
+
+expect "every command and the program's options" "${commands[@]}" "${top_options[@]}" -- ""
+expect "a command begun" models -- mo
+expect "two commands begun alike" prop props -- pro
+
+for command in "${commands[@]}"; do
+    mapfile -t options < <(help_section "$("$camdb" "$command" --help)" Options | tr ',' '\n' | grep -- '^--')
+    expect "the options of $command" "${options[@]}" -- "$command" --
+done
+expect "one option of prop begun" --value -- prop "Fennic K6" 0xD00A --v
+
+# The model names: the list camdb prints as JSON, escaped as the shell wants them.
+mapfile -t names < <("$camdb" names --json | /usr/bin/python3 -c 'import json, sys; print("\n".join(json.load(sys.stdin)["names"]))')
+if ((${#names[@]} != 48)); then
+    echo "FAIL: camdb names --json gives ${#names[@]} names"
+    exit 1
+fi
+escaped=()
+fennic=()
+for name in "${names[@]}"; do
+    escaped+=("$(printf '%q' "$name")")
+    [[ $name == "Fennic K"* ]] && fennic+=("$(printf '%q' "$name")")
+done
+expect "every model name, for record" "${escaped[@]}" -- record ""
+expect "every model name, for props" "${escaped[@]}" -- props ""
+expect "every model name, after an option" "${escaped[@]}" -- prop --mode 4 ""
+expect "every model name, for matrix --key" "${escaped[@]}" -- matrix --key Astra-9X --key ""
+expect "the names begun" "${fennic[@]}" -- record "Fennic\\ K"
+expect "a name with blanks, escaped" "Fennic\\ K1" "Fennic\\ K1\\ Plus" -- props "Fennic\\ K1"
+expect "a name after an opening quote, as it is" "Vela Nuvo" "Vela Nuvo 60" "Vela Nuvo 70" "Vela Nuvo 80" \
+    "Vela Nuvo 90" -- record '"Vela Nuvo'
+expect "a name with a comma in no name" -- record "Tarn40,"
+
+# Where no name goes, none is offered.
+expect "a property code" -- prop "Fennic\\ K6" ""
+expect "a mode value" -- props --mode ""
+expect "a second record" -- record "Fennic\\ K6" ""
+expect "a command that takes no model" -- models ""
+expect "an unknown command" -- bogus ""
+
+# A camdb that cannot be run gives no names and says nothing.
+saved=$camdb
+camdb=/nonexistent/camdb
+expect "no names from a camdb that is not there" -- record ""
+camdb=$saved
+
+echo "completion: $((checks - failures)) passed, $failures failed"
+((failures == 0))
