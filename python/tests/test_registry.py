@@ -1,0 +1,48 @@
+"""The property codes and modes: the table matches the list it is generated from,
+and the dump asks about the same modes."""
+
+from __future__ import annotations
+
+import shutil
+from pathlib import Path
+
+import pytest
+
+import camdb
+from camdb import _registry
+
+REPO = Path(__file__).resolve().parents[2]
+
+
+def test_the_table_is_the_lists():
+    codes, modes = _registry.parse((REPO / _registry.SOURCE).read_text())
+    assert [int(c) for c in camdb.PropertyCode] == codes
+    assert list(camdb.MODES) == modes
+    assert _registry._main(["--check", str(REPO)]) == 0
+
+
+def test_the_dump_asks_the_same_modes(dump):
+    assert list(camdb.MODES) == dump.modes
+
+
+def test_a_stale_table_is_found_and_rewritten(tmp_path, monkeypatch):
+    (tmp_path / "cli").mkdir()
+    text = (REPO / _registry.SOURCE).read_text().replace("    0xD049,\n", "    0xD049,\n    0xD04A,\n")
+    (tmp_path / _registry.SOURCE).write_text(text)
+    module = tmp_path / "_registry.py"
+    shutil.copyfile(_registry.__file__, module)
+    monkeypatch.setattr(_registry, "__file__", str(module))
+    assert _registry._main(["--check", str(tmp_path)]) == 1
+    assert _registry._main(["--write", str(tmp_path)]) == 0
+    assert _registry._main(["--check", str(tmp_path)]) == 0
+    assert "0xD049, 0xD04A," in module.read_text()
+
+
+def test_a_list_missing_is_an_error():
+    with pytest.raises(ValueError, match="no kModes"):
+        _registry.parse("inline constexpr uint16_t kPropertyCodes[] = {0x0001};")
+
+
+def test_members_are_named_after_their_codes():
+    assert camdb.PropertyCode.CODE_D00A == 0xD00A and repr(camdb.PropertyCode(0x5A02)) == "<PropertyCode.CODE_5A02: 0x5A02>"
+    assert len(camdb.PropertyCode) == 23
