@@ -2,7 +2,9 @@
 
 from __future__ import annotations
 
+import json
 import os
+import subprocess
 import sys
 from pathlib import Path
 
@@ -37,3 +39,29 @@ def releases(monkeypatch: pytest.MonkeyPatch) -> list:
 
     monkeypatch.setattr(library, "release", counting)
     return seen
+
+
+# Prints what was loaded, from where, or why nothing was.
+PROBE = """
+import json, sys, camdb
+try:
+    library = camdb.load(sys.argv[1]) if len(sys.argv) > 1 else camdb.library()
+    print(json.dumps({"path": camdb.library_path, "origin": library.origin, "version": library.version,
+                      "models": len(camdb.models()), "repr": repr(library), "package": camdb.__file__}))
+except camdb.LibraryError as e:
+    print(json.dumps({"error": str(e)}))
+"""
+
+
+def probe(package_parent: Path, *argv: str, library_env=None, ld_path=None) -> dict:
+    """Imports camdb from `package_parent` in a fresh interpreter and loads the
+    library, with only the library settings given."""
+    env = {k: v for k, v in os.environ.items() if k not in ("CAMDB_LIBRARY", "LD_LIBRARY_PATH", "PYTHONPATH")}
+    env["PYTHONPATH"] = str(package_parent)
+    if library_env is not None:
+        env["CAMDB_LIBRARY"] = library_env
+    if ld_path is not None:
+        env["LD_LIBRARY_PATH"] = ld_path
+    out = subprocess.run([sys.executable, "-c", PROBE, *argv], env=env, check=True, capture_output=True, text=True,
+                         cwd=package_parent)
+    return json.loads(out.stdout)

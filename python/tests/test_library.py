@@ -4,7 +4,6 @@ process."""
 
 from __future__ import annotations
 
-import json
 import os
 import shutil
 import subprocess
@@ -15,34 +14,10 @@ import pytest
 
 import camdb
 from camdb import _library
-from conftest import BUILD
+from conftest import BUILD, probe
 
 SOURCE = Path(camdb.__file__).resolve().parent
 LIBRARY = Path(os.path.realpath(os.environ["CAMDB_LIBRARY"]))
-
-# Prints what was loaded, from where, or the error.
-PROBE = """
-import json, sys, camdb
-try:
-    library = camdb.load(sys.argv[1]) if len(sys.argv) > 1 else camdb.library()
-    print(json.dumps({"path": camdb.library_path, "origin": library.origin, "version": library.version,
-                      "models": len(camdb.models()), "repr": repr(library)}))
-except camdb.LibraryError as e:
-    print(json.dumps({"error": str(e)}))
-"""
-
-
-def probe(package_parent: Path, *argv: str, library_env=None, ld_path=None) -> dict:
-    env = {k: v for k, v in os.environ.items() if k not in ("CAMDB_LIBRARY", "LD_LIBRARY_PATH", "PYTHONPATH")}
-    env["PYTHONPATH"] = str(package_parent)
-    if library_env is not None:
-        env["CAMDB_LIBRARY"] = library_env
-    if ld_path is not None:
-        env["LD_LIBRARY_PATH"] = ld_path
-    out = subprocess.run([sys.executable, "-c", PROBE, *argv], env=env, check=True, capture_output=True, text=True,
-                         cwd=package_parent)
-    return json.loads(out.stdout)
-
 
 @pytest.fixture
 def bare_package(tmp_path) -> Path:
