@@ -118,3 +118,14 @@ def test_names_as_bytes_are_taken_as_they_are():
     with camdb.record(MODEL.encode()) as record:
         assert record.model_name == MODEL
     assert camdb.device_prop_desc_raw(b"Fennic K6", 0xD00A, 4) == camdb.device_prop_desc_raw("Fennic K6", 0xD00A, 4)
+
+
+def test_a_changed_answer_is_decoded_afresh():
+    # The decoded call keeps its last reading for the same bytes; other bytes are read anew.
+    key = ("Fennic K6", 0xD00A, 4)
+    expected = camdb.device_prop_desc(*key)
+    entry = camdb._props._desc_calls[key]
+    stale = camdb.decode_prop_desc(expected.raw[:-1] + b"\x07")
+    entry[3] = stale
+    assert camdb.device_prop_desc(*key) == expected
+    assert entry[3] == expected

@@ -313,7 +313,7 @@ def _desc_first(model: Union[str, bytes], code: int, mode: Optional[int]) -> byt
     raw, again = _ask(library.get_device_prop_desc, "CDGetDevicePropDesc", name, ccode, mode_ref,
                       (model, code, mode))
     if again and len(library.desc_calls) < _LIMIT:
-        library.desc_calls[model, code, mode] = again
+        library.desc_calls[model, code, mode] = [*again, None]  # and the last reading, see device_prop_desc
     return raw
 
 
@@ -323,7 +323,7 @@ def device_prop_desc_raw(model: Union[str, bytes], code: int, mode: Optional[int
     `mode` None passes a null mode pointer, which a property may tell from 0.
     Refused: camdb.NotAvailable."""
     try:
-        function, arguments, buffer = _desc_calls[model, code, mode]
+        function, arguments, buffer, _ = _desc_calls[model, code, mode]
     except (KeyError, TypeError):
         return _desc_first(model, code, mode)
     if code.__class__ in _CODE_CLASSES and mode.__class__ in _MODE_CLASSES and not function(*arguments):
@@ -337,19 +337,30 @@ def device_prop_desc(model: Union[str, bytes], code: int, mode: Optional[int] = 
 
     Refused: camdb.NotAvailable; bytes that do not decode: camdb.BadAnswer."""
     try:
-        function, arguments, buffer = _desc_calls[model, code, mode]
+        entry = _desc_calls[model, code, mode]
     except (KeyError, TypeError):
-        raw = _desc_first(model, code, mode)
-    else:
-        if code.__class__ in _CODE_CLASSES and mode.__class__ in _MODE_CLASSES and not function(*arguments):
-            raw = buffer.raw
-        else:
-            raw = _desc_first(model, code, mode)
+        return _decoded(_desc_first(model, code, mode), model, code, mode, None)
+    function, arguments, buffer, seen = entry
+    if code.__class__ in _CODE_CLASSES and mode.__class__ in _MODE_CLASSES and not function(*arguments):
+        raw = buffer.raw
+        # Decoding is a function of the bytes alone, and its result immutable: the
+        # same answer as last time has the same reading.
+        if seen is not None and seen.raw == raw:
+            return seen
+        return _decoded(raw, model, code, mode, entry)
+    return _decoded(_desc_first(model, code, mode), model, code, mode, None)
+
+
+def _decoded(raw: bytes, model: Union[str, bytes], code: int, mode: Optional[int],
+             entry: Optional[list]) -> PropertyDescription:
     try:
-        return decode_prop_desc(raw, code)
+        description = decode_prop_desc(raw, code)
     except BadAnswer as e:
         e.call, e.arguments = "CDGetDevicePropDesc", (model, code, mode)
         raise
+    if entry is not None:
+        entry[3] = description
+    return description
 
 
 def _value_first(model: Union[str, bytes], code: int) -> bytes:
