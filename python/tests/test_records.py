@@ -3,6 +3,7 @@ exception that names what was wrong."""
 
 from __future__ import annotations
 
+import doctest
 import gc
 
 import pytest
@@ -72,6 +73,7 @@ def test_items_out_of_range_are_not_available(item):
     (lambda: camdb.device_prop_desc(MODEL, 0xD00A, 1 << 31), ValueError, "mode"),
     (lambda: camdb.device_prop_desc_raw(MODEL, 1 << 32), ValueError, "property code"),
     (lambda: camdb.device_prop_value(MODEL, 0xD049, 0x1234), ValueError, "unsupported data type 0x1234"),
+    (lambda: camdb.device_prop_value(MODEL, 0xD049, "UINT32"), ValueError, "unsupported data type 'UINT32'"),
 ])
 def test_misuse_is_refused_clearly(call, error, text):
     with pytest.raises(error, match=text):
@@ -129,3 +131,7 @@ def test_a_changed_answer_is_decoded_afresh():
     entry[3] = stale
     assert camdb.device_prop_desc(*key) == expected
     assert entry[3] == expected
+
+
+def test_the_package_docstring_example_holds():
+    assert doctest.testmod(camdb).failed == 0

@@ -230,11 +230,15 @@ def _decode_stepwise(raw: bytes, code: Optional[int]) -> PropertyDescription:
                                             default, current, _FORMS[form], enumeration, at, trailing, raw))
 
 
+def _type_text(data_type: object) -> str:
+    return f"0x{data_type:04X}" if isinstance(data_type, int) else repr(data_type)
+
+
 def decode_prop_value(data: Union[bytes, bytearray, memoryview], data_type: int) -> Value:
     """Decodes a bare value as `data_type`, the data type its description gives;
     every byte must belong to the value. An unknown data type is a ValueError."""
     if data_type not in _DATA_TYPES:
-        raise ValueError(f"unsupported data type 0x{data_type:04X}")
+        raise ValueError(f"unsupported data type {_type_text(data_type)}")
     raw = data if type(data) is bytes else bytes(data)
     value, at = _read(raw, 0, data_type, "the value")
     if at != len(raw):
@@ -409,9 +413,9 @@ def device_prop_value(model: Union[str, bytes], code: int, data_type: Optional[i
     """The bare value of a property, decoded as `data_type`, by default the data
     type of the property's description. Refused: camdb.NotAvailable."""
     raw = device_prop_value_raw(model, code)
-    dtype = value_type(model, code) if data_type is None else _DATA_TYPES.get(data_type)
+    dtype = value_type(model, code) if data_type is None else _DATA_TYPES.get(data_type)  # type: ignore[arg-type]
     if dtype is None:
-        raise ValueError(f"unsupported data type 0x{data_type:04X}")
+        raise ValueError(f"unsupported data type {_type_text(data_type)}")
     try:
         value = decode_prop_value(raw, dtype)
     except BadAnswer as e:
