@@ -40,7 +40,8 @@ STR_NAME = counted(b"Fennic K1")
     (ENUM8 + b"\0\x07", 14, "byte 14 after the dataset is not zero"),
     (dataset(0x0004, b"\xff\xff", b"\0\0", form=b"\x02\x02\x00\x01\x00\x02"), 14,
      "enumeration value 2 of 2 at offset 14"),
-    (dataset(0x4006, struct.pack("<I", 5), b"\0" * 8), 5, "FactoryDefaultValue at offset 5 counts 5 elements, 9 bytes remain"),
+    (dataset(0x4006, struct.pack("<I", 5), b"\0" * 8), 5,
+     "FactoryDefaultValue at offset 5 counts 5 elements, 9 bytes remain"),
     (dataset(0xFFFF, STR_NAME[:200]), 5, "truncated dataset: FactoryDefaultValue at offset 5"),
     (dataset(0xFFFF, counted(b"", count=0)), 5, "has the count 0"),
     (dataset(0xFFFF, counted(b"Fennic K1", count=4)), 5, "counts 4 but holds 9 characters and a zero"),
@@ -94,7 +95,8 @@ def test_values(raw, data_type, expected):
 
 
 @pytest.mark.parametrize("raw, data_type, error, words", [
-    (b"\x07\x00", camdb.DataType.UINT8, camdb.BadAnswer, "inconsistent value: 1 bytes after the UINT8 value at offset 1"),
+    (b"\x07\x00", camdb.DataType.UINT8, camdb.BadAnswer,
+     "inconsistent value: 1 bytes after the UINT8 value at offset 1"),
     (b"\x07", camdb.DataType.UINT16, camdb.BadAnswer, "truncated dataset: the value at offset 0"),
     (b"\x07", 0x0003, ValueError, "unsupported data type 0x0003"),
 ])

@@ -10,7 +10,8 @@ import timing
 pytestmark = pytest.mark.perf
 
 
-@pytest.mark.parametrize("model, code, mode", timing.CASES, ids=lambda v: f"0x{v:04X}" if isinstance(v, int) else str(v))
+@pytest.mark.parametrize("model, code, mode", timing.CASES,
+                         ids=lambda v: f"0x{v:04X}" if isinstance(v, int) else str(v))
 def test_property_calls_stay_near_the_bare_call(model, code, mode):
     t = timing.measure(model, code, mode)
     assert t.raw <= 2 * t.floor, t

@@ -94,8 +94,10 @@ def test_a_wrong_type_is_refused_after_a_right_one_too():
 @pytest.mark.parametrize("call, text", [
     (lambda: camdb.record("No Such Cam"), "RKCamDataResetByModelName('No Such Cam'): StatusNotAvailable (96)"),
     (lambda: camdb.record(0x12345678), "RKCamDataResetByID(0x12345678): StatusNotAvailable (96)"),
-    (lambda: camdb.device_prop_desc(MODEL, 0xD00B), "CDGetDevicePropDesc('Fennic K1', 0xD00B, None): StatusNotAvailable (96)"),
-    (lambda: camdb.device_prop_value(MODEL, 0xD00A), "CDGetDevicePropValue('Fennic K1', 0xD00A): StatusNotAvailable (96)"),
+    (lambda: camdb.device_prop_desc(MODEL, 0xD00B),
+     "CDGetDevicePropDesc('Fennic K1', 0xD00B, None): StatusNotAvailable (96)"),
+    (lambda: camdb.device_prop_value(MODEL, 0xD00A),
+     "CDGetDevicePropValue('Fennic K1', 0xD00A): StatusNotAvailable (96)"),
 ])
 def test_refusals_name_the_call_and_the_argument(call, text):
     with pytest.raises(camdb.NotAvailable) as refused:

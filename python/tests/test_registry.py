@@ -44,5 +44,6 @@ def test_a_list_missing_is_an_error():
 
 
 def test_members_are_named_after_their_codes():
-    assert camdb.PropertyCode.CODE_D00A == 0xD00A and repr(camdb.PropertyCode(0x5A02)) == "<PropertyCode.CODE_5A02: 0x5A02>"
+    assert camdb.PropertyCode.CODE_D00A == 0xD00A
+    assert repr(camdb.PropertyCode(0x5A02)) == "<PropertyCode.CODE_5A02: 0x5A02>"
     assert len(camdb.PropertyCode) == 23

@@ -77,7 +77,8 @@ def table() -> str:
     for model, code, mode in CASES:
         t = measure(model, code, mode)
         lines.append(f"| `\"{model}\" 0x{code:04X} mode {mode}` | {t.size} | {t.floor:.0f} | {t.floor_gil:.0f} | "
-                     f"{t.raw:.0f} | {t.raw / t.floor:.2f} | {t.decoded:.0f} | {t.decoded / t.floor:.2f} | {t.decoder:.0f} |")
+                     f"{t.raw:.0f} | {t.raw / t.floor:.2f} | {t.decoded:.0f} | {t.decoded / t.floor:.2f} | "
+                     f"{t.decoder:.0f} |")
     return "\n".join(lines)
 
 

@@ -138,7 +138,8 @@ class Library:
         self.value_calls: Dict[Tuple[object, object], tuple] = {}
         self.value_types: Dict[Tuple[object, object], int] = {}
 
-    def _function(self, name: str, argtypes: Optional[list], handle: Optional[ctypes.CDLL] = None) -> Callable[..., int]:
+    def _function(self, name: str, argtypes: Optional[list],
+                  handle: Optional[ctypes.CDLL] = None) -> Callable[..., int]:
         function = getattr(handle or self.handle, name)
         if argtypes is not None:
             function.argtypes = argtypes
