@@ -60,10 +60,13 @@ def device_info_bytes(capability_count: int) -> int:
 class Camera:
     """A camera for record_from_connection: override the methods the library calls.
 
-    Each method gets the connection value given to record_from_connection. Methods
-    the library calls that a subclass leaves alone raise NotImplementedError, which
-    reaches the caller like any other exception. `reserved_calls` lists the reserved
-    slots the library called, in order (none, for a library that keeps its contract).
+    Each method gets the connection value given to record_from_connection and
+    answers with bytes to write (None: write nothing). It fails with a host status
+    by raising camdb.HostError(status); any other exception answers the library
+    CAMERA_EXCEPTION_STATUS (0x2002) and is raised again to the caller. Methods the
+    library calls that a subclass leaves alone raise NotImplementedError.
+    `reserved_calls` lists the reserved slots the library called, in order (none,
+    for a library that keeps its contract).
     """
 
     def __init__(self) -> None:
