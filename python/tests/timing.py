@@ -40,7 +40,7 @@ class Timing(NamedTuple):
     size: int
 
 
-def measure(model: str, code: int, mode: Optional[int], rounds: int = 40, number: int = 2000) -> Timing:
+def measure(model: str, code: int, mode: Optional[int], rounds: int = 60, number: int = 1000) -> Timing:
     raw = camdb.device_prop_desc_raw(model, code, mode)
     camdb.device_prop_desc(model, code, mode)  # the first call asks the size
     path = camdb.library().path
@@ -66,6 +66,11 @@ def measure(model: str, code: int, mode: Optional[int], rounds: int = 40, number
             best[k] = min(best[k], timer.timeit(number) / number * 1e9)
     assert context["buffer"].raw == raw
     return Timing(best["floor"], best["floor_gil"], best["raw"], best["decoded"], best["decoder"], len(raw))
+
+
+def best_of(a: Timing, b: Timing) -> Timing:
+    """The best of two measurements, timer by timer."""
+    return Timing(*(min(x, y) for x, y in zip(a[:-1], b[:-1])), a.size)
 
 
 def table() -> str:
