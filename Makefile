@@ -62,7 +62,7 @@ PYTHON_STAGE := build/python/stage
 # version must be CMake's, and its property table that of cli/known.h.
 python: native-release
 	$(PYTHON) python/tools/check_version.py .
-	PYTHONPATH=python/src $(PYTHON) -m camdb._registry --check .
+	$(PYTHON) python/tools/registry.py --check .
 	rm -rf $(PYTHON_STAGE) build/python/camdb-*.whl
 	mkdir -p $(PYTHON_STAGE)/src/camdb/lib
 	cp python/pyproject.toml python/setup.py $(PYTHON_STAGE)/

@@ -18,7 +18,7 @@ def test_the_table_is_the_lists():
     codes, modes = _registry.parse((REPO / _registry.SOURCE).read_text())
     assert [int(c) for c in camdb.PropertyCode] == codes
     assert list(camdb.MODES) == modes
-    assert _registry._main(["--check", str(REPO)]) == 0
+    assert _registry.main(["--check", str(REPO)]) == 0
 
 
 def test_the_dump_asks_the_same_modes(dump):
@@ -32,10 +32,10 @@ def test_a_stale_table_is_found_and_rewritten(tmp_path, monkeypatch):
     module = tmp_path / "_registry.py"
     shutil.copyfile(_registry.__file__, module)
     monkeypatch.setattr(_registry, "__file__", str(module))
-    assert _registry._main(["--check", str(tmp_path)]) == 1
-    assert _registry._main(["--write", str(tmp_path)]) == 0
-    assert _registry._main(["--check", str(tmp_path)]) == 0
-    assert "0xD049, 0xD04A," in module.read_text()
+    assert _registry.main(["--check", str(tmp_path)]) == 1
+    assert _registry.main(["--write", str(tmp_path)]) == 0
+    assert _registry.main(["--check", str(tmp_path)]) == 0
+    assert "    CODE_D049 = 0xD049\n    CODE_D04A = 0xD04A\n" in module.read_text()
 
 
 def test_a_list_missing_is_an_error():

@@ -3,8 +3,8 @@
 This module is the package's only copy of that list. The table below is generated
 from the repository's list of property codes (SOURCE) and checked against it:
 
-    python3 -m camdb._registry --check REPO   # exit 1 when the table is stale
-    python3 -m camdb._registry --write REPO   # regenerate the table in place
+    python3 python/tools/registry.py --check REPO   # exit 1 when the table is stale
+    python3 python/tools/registry.py --write REPO   # regenerate the table in place
 
 `make python` runs the check. Until the list gives the codes short names, the
 members of PropertyCode are named after their codes (CODE_D00A); names the list
@@ -22,29 +22,44 @@ from typing import Dict, List, Optional, Sequence, Tuple
 # The list the table is generated from, relative to the repository's top.
 SOURCE = "cli/known.h"
 
-# BEGIN GENERATED from cli/known.h by `python3 -m camdb._registry --write`
-_CODES = (
-    0x0001, 0x5A01, 0x5A02, 0xD00A, 0xD00C, 0xD00D, 0xD010, 0xD011,
-    0xD012, 0xD013, 0xD01C, 0xD01D, 0xD01E, 0xD01F, 0xD02C, 0xD02D,
-    0xD032, 0xD040, 0xD041, 0xD046, 0xD047, 0xD048, 0xD049,
-)
-_MODES = (None, 0, 1, 4, 0x7FFE, 0x7FFF)
-# END GENERATED
 
-
-class PropertyCodeBase(enum.IntEnum):
-    """A vendor property code; its value is the 16-bit code."""
-
+class _Code(enum.IntEnum):
     def __repr__(self) -> str:
         return f"<PropertyCode.{self.name}: 0x{self.value:04X}>"
 
 
-PropertyCode = PropertyCodeBase(  # type: ignore[call-overload]
-    "PropertyCode", [(f"CODE_{code:04X}", code) for code in _CODES], module=__name__)
-PropertyCode.__doc__ = "The vendor property codes the library answers, in code order."
+# BEGIN GENERATED from cli/known.h by `python3 python/tools/registry.py --write`
+class PropertyCode(_Code):
+    """The vendor property codes the library answers, in code order."""
+
+    CODE_0001 = 0x0001
+    CODE_5A01 = 0x5A01
+    CODE_5A02 = 0x5A02
+    CODE_D00A = 0xD00A
+    CODE_D00C = 0xD00C
+    CODE_D00D = 0xD00D
+    CODE_D010 = 0xD010
+    CODE_D011 = 0xD011
+    CODE_D012 = 0xD012
+    CODE_D013 = 0xD013
+    CODE_D01C = 0xD01C
+    CODE_D01D = 0xD01D
+    CODE_D01E = 0xD01E
+    CODE_D01F = 0xD01F
+    CODE_D02C = 0xD02C
+    CODE_D02D = 0xD02D
+    CODE_D032 = 0xD032
+    CODE_D040 = 0xD040
+    CODE_D041 = 0xD041
+    CODE_D046 = 0xD046
+    CODE_D047 = 0xD047
+    CODE_D048 = 0xD048
+    CODE_D049 = 0xD049
+
 
 # The mode values whose answers differ somewhere, None (a null mode pointer) first.
-MODES: Tuple[Optional[int], ...] = _MODES
+MODES: Tuple[Optional[int], ...] = (None, 0, 1, 4, 0x7FFE, 0x7FFF)
+# END GENERATED
 
 
 # ---- generation from SOURCE
@@ -73,15 +88,16 @@ def _number(value: Optional[int]) -> str:
 
 
 def generated_block(codes: Sequence[int], modes: Sequence[Optional[int]]) -> str:
-    rows = []
-    for at in range(0, len(codes), 8):
-        rows.append("    " + " ".join(f"0x{code:04X}," for code in codes[at:at + 8]))
     return "\n".join([
-        f"# BEGIN GENERATED from {SOURCE} by `python3 -m camdb._registry --write`",
-        "_CODES = (",
-        *rows,
-        ")",
-        f"_MODES = ({', '.join(_number(m) for m in modes)})",
+        f"# BEGIN GENERATED from {SOURCE} by `python3 python/tools/registry.py --write`",
+        "class PropertyCode(_Code):",
+        '    """The vendor property codes the library answers, in code order."""',
+        "",
+        *(f"    CODE_{code:04X} = 0x{code:04X}" for code in codes),
+        "",
+        "",
+        "# The mode values whose answers differ somewhere, None (a null mode pointer) first.",
+        f"MODES: Tuple[Optional[int], ...] = ({', '.join(_number(m) for m in modes)})",
         "# END GENERATED",
     ])
 
@@ -89,9 +105,9 @@ def generated_block(codes: Sequence[int], modes: Sequence[Optional[int]]) -> str
 _BLOCK = re.compile(r"# BEGIN GENERATED.*?# END GENERATED", re.S)
 
 
-def _main(argv: Sequence[str]) -> int:
+def main(argv: Sequence[str]) -> int:
     if len(argv) != 2 or argv[0] not in ("--check", "--write"):
-        print("usage: python3 -m camdb._registry --check|--write REPO", file=sys.stderr)
+        print("usage: registry.py --check|--write REPO", file=sys.stderr)
         return 2
     source = Path(argv[1]) / SOURCE
     codes, modes = parse(source.read_text())
@@ -104,13 +120,10 @@ def _main(argv: Sequence[str]) -> int:
         return 0
     if fresh != text:
         print(f"{here}: the property table is stale against {source}; run "
-              f"`python3 -m camdb._registry --write {argv[1]}`", file=sys.stderr)
+              f"`python3 python/tools/registry.py --write {argv[1]}`", file=sys.stderr)
         return 1
     return 0
 
 
 # Looked up by value without the cost of an enum call.
-CODE_MEMBERS: Dict[int, PropertyCodeBase] = {member.value: member for member in PropertyCode}
-
-if __name__ == "__main__":
-    sys.exit(_main(sys.argv[1:]))
+CODE_MEMBERS: Dict[int, PropertyCode] = {member.value: member for member in PropertyCode}
