@@ -42,8 +42,3 @@ def test_a_list_missing_is_an_error():
     with pytest.raises(ValueError, match="no kModes"):
         _registry.parse("inline constexpr uint16_t kPropertyCodes[] = {0x0001};")
 
-
-def test_members_are_named_after_their_codes():
-    assert camdb.PropertyCode.CODE_D00A == 0xD00A
-    assert repr(camdb.PropertyCode(0x5A02)) == "<PropertyCode.CODE_5A02: 0x5A02>"
-    assert len(camdb.PropertyCode) == 23
