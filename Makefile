@@ -5,7 +5,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 WINE_ENV := WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all
 
-.PHONY: all deps native native-release win32 test test-native test-win32 wine-boot demo clean
+.PHONY: all deps native native-release win32 test test-native test-win32 test-python python wine-boot demo clean
 
 all: native win32
 
@@ -37,7 +37,7 @@ test-native: native
 test-win32: win32 wine-boot
 	ctest --preset win32 </dev/null; status=$$?; $(WINE_ENV) wineserver -k >/dev/null 2>&1; exit $$status
 
-test: test-native test-win32 fuzz-short test-tsan
+test: test-native test-win32 fuzz-short test-tsan test-python
 
 CAMDB_INSPECTOR := build/native-release/cli/camdb
 
@@ -51,6 +51,31 @@ demo: native-release
 
 clean:
 	rm -rf build
+
+# --- Python (python/): the package camdb over libcamdb.so through ctypes ---
+# Debian's python3 packages are /usr/bin/python3's, whatever python3 is first on PATH.
+PYTHON := /usr/bin/python3
+PYTHON_STAGE := build/python/stage
+
+# The wheel, with the library just built inside, into build/python/. It is built
+# from a copy of python/, so that the work tree gets no build files; the package's
+# version must be CMake's, and its property table that of cli/known.h.
+python: native-release
+	$(PYTHON) python/tools/check_version.py .
+	$(PYTHON) python/tools/registry.py --check .
+	rm -rf $(PYTHON_STAGE) build/python/camdb-*.whl
+	mkdir -p $(PYTHON_STAGE)/src/camdb/lib
+	cp python/pyproject.toml python/setup.py $(PYTHON_STAGE)/
+	cp python/src/camdb/*.py python/src/camdb/py.typed $(PYTHON_STAGE)/src/camdb/
+	cp "$$(readlink -f build/native-release/libcamdb.so.6)" $(PYTHON_STAGE)/src/camdb/lib/
+	PIP_ROOT_USER_ACTION=ignore $(PYTHON) -m pip wheel --quiet --no-build-isolation --no-deps --no-index \
+	  --wheel-dir build/python $(PYTHON_STAGE)
+	@ls build/python/camdb-*.whl
+
+# The package's tests, against the library and inspector just built and the wheel.
+test-python: python
+	CAMDB_LIBRARY=$(CURDIR)/build/native-release/libcamdb.so.6 CAMDB_INSPECTOR=$(CURDIR)/$(CAMDB_INSPECTOR) \
+	  $(PYTHON) -m pytest python/tests -p no:cacheprovider </dev/null
 
 # --- Reliability (RELIABILITY.md): fuzzing, ThreadSanitizer stress, memcheck, coverage ---
 FUZZ_TARGETS := live props names decoder

@@ -1,0 +1,436 @@
+"""The vendor properties: CDGetDevicePropDesc and CDGetDevicePropValue, and the
+decoder of their answers, which reads them as camdb/prop_desc.hpp does: the same
+checks, refusals at the same offsets, the same messages."""
+
+from __future__ import annotations
+
+import enum
+import struct
+from ctypes import byref, c_char, c_int32, c_uint32
+from typing import Callable, Dict, NamedTuple, Optional, Tuple, Union
+
+from . import _library
+from ._errors import BadAnswer, Error, status_error
+from ._registry import CODE_MEMBERS, MODES, PropertyCode
+
+TEXT_FIELD_BYTES = 261  # a count byte, then 260 8-bit characters
+TEXT_CHARS_BYTES = 260
+HEAD_BYTES = 5  # code u16, data type u16, get/set u8
+
+
+class DataType(enum.IntEnum):
+    """The PTP data types the library writes."""
+
+    UINT8 = 0x0002
+    UINT16 = 0x0004
+    UINT32 = 0x0006
+    AUINT32 = 0x4006
+    STR = 0xFFFF
+
+
+class Form(enum.IntEnum):
+    """The FormFlag of a dataset; the library writes no range form."""
+
+    NONE = 0x00
+    ENUMERATION = 0x02
+
+
+Value = Union[int, Tuple[int, ...], str]
+"""A property value: a number (UINT8, UINT16, UINT32), the elements of an AUINT32,
+or the text of a STR."""
+
+
+class PropertyDescription(NamedTuple):
+    """A decoded DevicePropDesc dataset; `raw` holds the exact bytes of the answer."""
+
+    code: int  # a PropertyCode when the registry knows it
+    data_type: DataType
+    settable: bool  # get/set 0x01; get only 0x00
+    default: Value  # FactoryDefaultValue
+    current: Value  # CurrentValue
+    form: Form
+    enumeration: Tuple[Value, ...]  # the allowed values; empty without that form
+    dataset_bytes: int  # the dataset proper
+    trailing_zeros: int  # zero bytes after it that the answer's size counts
+    raw: bytes
+
+
+class PropertyValue(NamedTuple):
+    """A decoded bare value; `raw` holds the exact bytes of the answer."""
+
+    code: int
+    data_type: DataType
+    value: Value
+    raw: bytes
+
+
+# ---- the decoder
+
+_DATA_TYPES: Dict[int, DataType] = {t.value: t for t in DataType}
+_WIDTHS = {DataType.UINT8: 1, DataType.UINT16: 2, DataType.UINT32: 4}
+_FORMS = {f.value: f for f in Form}
+_HEAD = struct.Struct("<HHB").unpack_from
+_U32 = struct.Struct("<I").unpack_from
+_tuple_new = tuple.__new__
+_arrays: Dict[Tuple[str, int], Callable[..., Tuple[int, ...]]] = {}
+
+
+def _unpacker(letter: str, count: int) -> Callable[..., Tuple[int, ...]]:
+    unpack = _arrays.get((letter, count))
+    if unpack is None:
+        unpack = _arrays[letter, count] = struct.Struct(f"<{count}{letter}").unpack_from
+    return unpack
+
+
+def _truncated(what: str, at: int, more: str = "") -> BadAnswer:
+    return BadAnswer(f"truncated dataset: {what} at offset {at}{more}", offset=at)
+
+
+def _inconsistent(what: str, at: int, more: str) -> BadAnswer:
+    return BadAnswer(f"inconsistent dataset: {what} at offset {at}{more}", offset=at)
+
+
+def _read(raw: bytes, at: int, data_type: int, what: str) -> Tuple[Value, int]:
+    """One value of a known data type at `at`, and the offset after it."""
+    size = len(raw)
+    if data_type == 0x0002:
+        if at >= size:
+            raise _truncated(what, at)
+        return raw[at], at + 1
+    if data_type == 0x0004:
+        if at + 2 > size:
+            raise _truncated(what, at)
+        return raw[at] | raw[at + 1] << 8, at + 2
+    if data_type == 0x0006:
+        if at + 4 > size:
+            raise _truncated(what, at)
+        return _U32(raw, at)[0], at + 4
+    if data_type == 0x4006:
+        if at + 4 > size:
+            raise _truncated(what, at)
+        count = _U32(raw, at)[0]
+        remaining = size - at - 4
+        if count > remaining // 4:
+            raise _truncated(what, at, f" counts {count} elements, {remaining} bytes remain")
+        return _unpacker("I", count)(raw, at + 4), at + 4 + 4 * count
+    # STR: a counted name field of fixed width
+    if at + TEXT_FIELD_BYTES > size:
+        raise _truncated(what, at)
+    count = raw[at]
+    chars = raw[at + 1:at + TEXT_FIELD_BYTES]
+    if count == 0:
+        raise _inconsistent(what, at, " has the count 0 (a name counts its terminating zero)")
+    length = chars.find(0)
+    if length < 0:
+        length = TEXT_CHARS_BYTES
+    if length + 1 != count:
+        raise _inconsistent(what, at, f" counts {count} but holds {length} characters and a zero")
+    if chars.count(0, count) != TEXT_CHARS_BYTES - count:
+        raise _inconsistent(what, at, " has bytes after its name")
+    return chars[:length].decode("latin-1"), at + TEXT_FIELD_BYTES
+
+
+def _read_values(raw: bytes, at: int, data_type: int, count: int) -> Tuple[Tuple[Value, ...], int]:
+    width = _WIDTHS.get(data_type)  # type: ignore[call-overload]
+    if width is not None:
+        end = at + width * count
+        if end > len(raw):
+            failed = (len(raw) - at) // width
+            raise _truncated(f"enumeration value {failed + 1} of {count}", at + failed * width)
+        if width == 1:
+            return tuple(raw[at:end]), end
+        return _unpacker("H" if width == 2 else "I", count)(raw, at), end
+    values = []
+    for i in range(count):
+        value, at = _read(raw, at, data_type, f"enumeration value {i + 1} of {count}")
+        values.append(value)
+    return tuple(values), at
+
+
+# Per scalar data type: the member, the width, the reader of the head, default,
+# current and FormFlag, and where they end.
+_SCALARS = {
+    0x0002: (DataType.UINT8, 1, struct.Struct("<HHBBBB").unpack_from, HEAD_BYTES + 3),
+    0x0004: (DataType.UINT16, 2, struct.Struct("<HHBHHB").unpack_from, HEAD_BYTES + 5),
+    0x0006: (DataType.UINT32, 4, struct.Struct("<HHBIIB").unpack_from, HEAD_BYTES + 9),
+}
+_NO_FORM, _ENUMERATION = Form.NONE, Form.ENUMERATION
+
+
+def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[int] = None) -> PropertyDescription:
+    """Decodes a DevicePropDesc answer.
+
+    Refuses with camdb.BadAnswer (naming the offset) a dataset that ends early, a
+    data type or form the library never writes, a get/set byte other than 0 or 1,
+    a malformed counted name and non-zero bytes after the dataset. Given the code
+    asked about, it also refuses an answer about another code and an answer whose
+    bytes are all zero (a dataset starts with its non-zero code)."""
+    raw = data if type(data) is bytes else bytes(data)
+    size = len(raw)
+    # The common answer, a well-formed dataset of a scalar type, in few steps; any
+    # other takes the step-by-step reader, which gives every refusal.
+    scalar = _SCALARS.get(raw[2] | raw[3] << 8) if size > HEAD_BYTES + 2 else None
+    if scalar is not None and size >= scalar[3]:
+        dtype, width, read, at = scalar
+        property_code, _, access, default, current, form = read(raw, 0)
+        if access <= 1 and property_code and (code is None or property_code == code & 0xFFFF):
+            if form == 0:
+                if at == size or raw.count(0, at) == size - at:
+                    return _tuple_new(PropertyDescription, (
+                        CODE_MEMBERS.get(property_code, property_code), dtype, access == 1, default, current,
+                        _NO_FORM, (), at, size - at, raw))
+            elif form == 2 and size >= at + 2:
+                count = raw[at] | raw[at + 1] << 8
+                end = at + 2 + width * count
+                if end == size or (end < size and raw.count(0, end) == size - end):
+                    values = tuple(raw[at + 2:end]) if width == 1 else \
+                        _unpacker("H" if width == 2 else "I", count)(raw, at + 2)
+                    return _tuple_new(PropertyDescription, (
+                        CODE_MEMBERS.get(property_code, property_code), dtype, access == 1, default, current,
+                        _ENUMERATION, values, end, size - end, raw))
+    return _decode_stepwise(raw, code)
+
+
+def _decode_stepwise(raw: bytes, code: Optional[int]) -> PropertyDescription:
+    size = len(raw)
+    if code is not None and size and raw.count(0) == size:
+        raise BadAnswer(f"the library reported {size} bytes for 0x{code & 0xFFFF:04X} but wrote none of them "
+                        "(at offset 0)", offset=0)
+    if size < HEAD_BYTES:
+        raise _truncated("the dataset head", 0)
+    property_code, data_type, access = _HEAD(raw, 0)
+    dtype = _DATA_TYPES.get(data_type)
+    if dtype is None:
+        raise BadAnswer(f"unsupported data type 0x{data_type:04X} at offset 2", offset=2)
+    if access > 1:
+        raise BadAnswer(f"inconsistent dataset: get/set byte 0x{access:02X} at offset 4", offset=4)
+    default, at = _read(raw, HEAD_BYTES, data_type, "FactoryDefaultValue")
+    current, at = _read(raw, at, data_type, "CurrentValue")
+    if at >= size:
+        raise _truncated("FormFlag", at)
+    form = raw[at]
+    at += 1
+    enumeration: Tuple[Value, ...] = ()
+    if form == 0x02:
+        if at + 2 > size:
+            raise _truncated("NumberOfValues", at)
+        count = raw[at] | raw[at + 1] << 8
+        enumeration, at = _read_values(raw, at + 2, data_type, count)
+    elif form != 0x00:
+        raise BadAnswer(f"unsupported form flag 0x{form:02X} at offset {at - 1}", offset=at - 1)
+    trailing = size - at
+    if trailing and raw.count(0, at) != trailing:
+        rest = raw[at:]
+        first = at + len(rest) - len(rest.lstrip(b"\0"))
+        raise BadAnswer(f"inconsistent dataset: byte {first} after the dataset is not zero", offset=first)
+    if code is not None and property_code != code & 0xFFFF:
+        raise BadAnswer(f"the dataset describes 0x{property_code:04X}, not 0x{code & 0xFFFF:04X} (at offset 0)",
+                        offset=0)
+    return _tuple_new(PropertyDescription, (CODE_MEMBERS.get(property_code, property_code), dtype, access == 1,
+                                            default, current, _FORMS[form], enumeration, at, trailing, raw))
+
+
+def _type_text(data_type: object) -> str:
+    return f"0x{data_type:04X}" if isinstance(data_type, int) else repr(data_type)
+
+
+def decode_prop_value(data: Union[bytes, bytearray, memoryview], data_type: int) -> Value:
+    """Decodes a bare value as `data_type`, the data type its description gives;
+    every byte must belong to the value. An unknown data type is a ValueError."""
+    if data_type not in _DATA_TYPES:
+        raise ValueError(f"unsupported data type {_type_text(data_type)}")
+    raw = data if type(data) is bytes else bytes(data)
+    value, at = _read(raw, 0, data_type, "the value")
+    if at != len(raw):
+        raise BadAnswer(f"inconsistent value: {len(raw) - at} bytes after the {_DATA_TYPES[data_type].name} value "
+                        f"at offset {at}", offset=at)
+    return value
+
+
+# ---- arguments
+
+_UINT32_MAX = 0xFFFFFFFF
+
+
+def model_bytes(model: Union[str, bytes], what: str = "model") -> bytes:
+    """A model name as the library reads it: 8-bit text without a zero byte."""
+    if isinstance(model, str):
+        try:
+            name = model.encode("latin-1")
+        except UnicodeEncodeError:
+            raise ValueError(f"the {what} {model!r} holds a character beyond 8 bits") from None
+    elif isinstance(model, bytes):
+        name = model
+    else:
+        raise TypeError(f"the {what} must be str or bytes, not {type(model).__name__}")
+    if b"\0" in name:
+        raise ValueError(f"the {what} {model!r} holds a zero byte")
+    return name
+
+
+def integer(value: object, what: str, low: int, high: int) -> int:
+    """An int argument (no bool, no float) within [low, high]."""
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"the {what} must be an int, not {type(value).__name__}")
+    if not low <= value <= high:
+        raise ValueError(f"the {what} {value} is outside {low}..{high}")
+    return int(value)
+
+
+# ---- the calls
+
+_LIMIT = 1 << 14  # entries of the per-library call caches; more are asked afresh every time
+# The argument classes the call caches are keyed by; others (a float equal to a
+# cached int, say) take the checked path.
+_CODE_CLASSES = frozenset((int, PropertyCode))
+_MODE_CLASSES = frozenset((int, type(None)))
+
+# Bound to the library in use (see _bind); until then every call takes the first path.
+_desc_calls: Dict[tuple, tuple] = {}
+_value_calls: Dict[tuple, tuple] = {}
+
+
+def _ask(function: Callable[..., int], call: str, name: bytes, code: c_uint32, mode_ref: object,
+         arguments: tuple) -> Tuple[bytes, tuple]:
+    """A size query, then the fill: the bytes, and the call that fills them again."""
+    size = c_uint32()
+    status = function(name, code, byref(size), None, mode_ref)
+    if status:
+        raise status_error(status, call, arguments)
+    buffer = (c_char * max(size.value, 1))()  # a real buffer even for no bytes: null is the size query
+    written = c_uint32(size.value)
+    prepared = (name, code, byref(written), buffer, mode_ref)
+    status = function(*prepared)
+    if status:
+        raise status_error(status, call, arguments)
+    if written.value != size.value:
+        raise BadAnswer(f"size {size.value} on the size query but {written.value} when filled",
+                        call=call, arguments=arguments)
+    return buffer.raw[:size.value], (function, prepared, buffer) if size.value else ()
+
+
+def _desc_first(model: Union[str, bytes], code: int, mode: Optional[int]) -> bytes:
+    library = _library.current()
+    name = model_bytes(model)
+    ccode = c_uint32(integer(code, "property code", 0, _UINT32_MAX))
+    mode_ref = None if mode is None else byref(c_int32(integer(mode, "mode", -(1 << 31), (1 << 31) - 1)))
+    raw, again = _ask(library.get_device_prop_desc, "CDGetDevicePropDesc", name, ccode, mode_ref,
+                      (model, code, mode))
+    if again and len(library.desc_calls) < _LIMIT:
+        library.desc_calls[model, code, mode] = [*again, None]  # and the last reading, see device_prop_desc
+    return raw
+
+
+def device_prop_desc_raw(model: Union[str, bytes], code: int, mode: Optional[int] = None) -> bytes:
+    """The exact bytes of CDGetDevicePropDesc for a model name and a property code.
+
+    `mode` None passes a null mode pointer, which a property may tell from 0.
+    Refused: camdb.NotAvailable."""
+    try:
+        function, arguments, buffer, _ = _desc_calls[model, code, mode]
+    except (KeyError, TypeError):
+        return _desc_first(model, code, mode)
+    if code.__class__ in _CODE_CLASSES and mode.__class__ in _MODE_CLASSES and not function(*arguments):
+        return buffer.raw
+    return _desc_first(model, code, mode)  # checks the arguments, asks again and raises what it is told
+
+
+def device_prop_desc(model: Union[str, bytes], code: int, mode: Optional[int] = None) -> PropertyDescription:
+    """The DevicePropDesc of a property for a model name, decoded; `.raw` holds the
+    exact bytes. `mode` None passes a null mode pointer.
+
+    Refused: camdb.NotAvailable; bytes that do not decode: camdb.BadAnswer."""
+    try:
+        entry = _desc_calls[model, code, mode]
+    except (KeyError, TypeError):
+        return _decoded(_desc_first(model, code, mode), model, code, mode, None)
+    function, arguments, buffer, seen = entry
+    if code.__class__ in _CODE_CLASSES and mode.__class__ in _MODE_CLASSES and not function(*arguments):
+        raw = buffer.raw
+        # Decoding is a function of the bytes alone, and its result immutable: the
+        # same answer as last time has the same reading.
+        if seen is not None and seen.raw == raw:
+            return seen
+        return _decoded(raw, model, code, mode, entry)
+    return _decoded(_desc_first(model, code, mode), model, code, mode, None)
+
+
+def _decoded(raw: bytes, model: Union[str, bytes], code: int, mode: Optional[int],
+             entry: Optional[list]) -> PropertyDescription:
+    try:
+        description = decode_prop_desc(raw, code)
+    except BadAnswer as e:
+        e.call, e.arguments = "CDGetDevicePropDesc", (model, code, mode)
+        raise
+    if entry is not None:
+        entry[3] = description
+    return description
+
+
+def _value_first(model: Union[str, bytes], code: int) -> bytes:
+    library = _library.current()
+    name = model_bytes(model)
+    ccode = c_uint32(integer(code, "property code", 0, _UINT32_MAX))
+    raw, again = _ask(library.get_device_prop_value, "CDGetDevicePropValue", name, ccode, None, (model, code))
+    if again and len(library.value_calls) < _LIMIT:
+        library.value_calls[model, code] = again
+    return raw
+
+
+def device_prop_value_raw(model: Union[str, bytes], code: int) -> bytes:
+    """The exact bytes of CDGetDevicePropValue: the bare value of a property that
+    has a fixed value per model. Refused: camdb.NotAvailable."""
+    try:
+        function, arguments, buffer = _value_calls[model, code]
+    except (KeyError, TypeError):
+        return _value_first(model, code)
+    if code.__class__ in _CODE_CLASSES and not function(*arguments):
+        return buffer.raw
+    return _value_first(model, code)
+
+
+def value_type(model: Union[str, bytes], code: int) -> DataType:
+    """The data type of a property's value: that of its description in the first
+    mode (of camdb.MODES) that gives one."""
+    library = _library.current()
+    key = (model, code)
+    known = library.value_types.get(key)
+    if known is not None:
+        return _DATA_TYPES[known]
+    for mode in MODES:
+        try:
+            data_type = device_prop_desc(model, code, mode).data_type
+        except Error:
+            continue
+        if len(library.value_types) < _LIMIT:
+            library.value_types[key] = data_type
+        return data_type
+    raise BadAnswer("no description gives the value's data type", call="CDGetDevicePropValue",
+                    arguments=(model, code))
+
+
+def device_prop_value(model: Union[str, bytes], code: int, data_type: Optional[int] = None) -> PropertyValue:
+    """The bare value of a property, decoded as `data_type`, by default the data
+    type of the property's description. Refused: camdb.NotAvailable."""
+    raw = device_prop_value_raw(model, code)
+    dtype = value_type(model, code) if data_type is None else _DATA_TYPES.get(data_type)  # type: ignore[arg-type]
+    if dtype is None:
+        raise ValueError(f"unsupported data type {_type_text(data_type)}")
+    try:
+        value = decode_prop_value(raw, dtype)
+    except BadAnswer as e:
+        e.call, e.arguments = "CDGetDevicePropValue", (model, code)
+        raise
+    return PropertyValue(CODE_MEMBERS.get(code & 0xFFFF, code), dtype, value, raw)
+
+
+def _bind(library: _library.Library) -> None:
+    global _desc_calls, _value_calls
+    _desc_calls, _value_calls = library.desc_calls, library.value_calls
+
+
+_library.on_load(_bind)
+
+__all__ = ["DataType", "Form", "PropertyCode", "PropertyDescription", "PropertyValue", "Value",
+           "decode_prop_desc", "decode_prop_value", "device_prop_desc", "device_prop_desc_raw",
+           "device_prop_value", "device_prop_value_raw"]

@@ -1,0 +1,105 @@
+"""The decoder on bytes the library never writes: each refusal at the offset, and
+with the words, that camdb/prop_desc.hpp gives."""
+
+from __future__ import annotations
+
+import struct
+
+import pytest
+
+import camdb
+from camdb import _props
+
+# 0xD00A, UINT8, get/set, default 0xFF, current 0, enumeration of 0, 2, 6.
+ENUM8 = bytes.fromhex("0AD0020001FF0002030000" "0206")
+
+
+def counted(text: bytes, count=None, tail=b"") -> bytes:
+    chars = (text + b"\0" + tail).ljust(260, b"\0")
+    return bytes([len(text) + 1 if count is None else count]) + chars
+
+
+def dataset(data_type: int, *values: bytes, form: bytes = b"\0", code: int = 0xD032, access: int = 0) -> bytes:
+    return struct.pack("<HHB", code, data_type, access) + b"".join(values) + form
+
+
+STR_NAME = counted(b"Fennic K1")
+
+
+@pytest.mark.parametrize("raw, offset, words", [
+    (b"", 0, "truncated dataset: the dataset head at offset 0"),
+    (ENUM8[:4], 0, "truncated dataset: the dataset head at offset 0"),
+    (ENUM8[:2] + b"\x03\x00" + ENUM8[4:], 2, "unsupported data type 0x0003 at offset 2"),
+    (ENUM8[:4] + b"\x02" + ENUM8[5:], 4, "get/set byte 0x02 at offset 4"),
+    (ENUM8[:5], 5, "truncated dataset: FactoryDefaultValue at offset 5"),
+    (ENUM8[:6], 6, "truncated dataset: CurrentValue at offset 6"),
+    (ENUM8[:7], 7, "truncated dataset: FormFlag at offset 7"),
+    (ENUM8[:7] + b"\x01" + ENUM8[8:], 7, "unsupported form flag 0x01 at offset 7"),
+    (ENUM8[:9], 8, "truncated dataset: NumberOfValues at offset 8"),
+    (ENUM8[:8] + b"\x04\x00" + ENUM8[10:], 13, "truncated dataset: enumeration value 4 of 4 at offset 13"),
+    (ENUM8 + b"\0\x07", 14, "byte 14 after the dataset is not zero"),
+    (dataset(0x0004, b"\xff\xff", b"\0\0", form=b"\x02\x02\x00\x01\x00\x02"), 14,
+     "enumeration value 2 of 2 at offset 14"),
+    (dataset(0x4006, struct.pack("<I", 5), b"\0" * 8), 5,
+     "FactoryDefaultValue at offset 5 counts 5 elements, 9 bytes remain"),
+    (dataset(0xFFFF, STR_NAME[:200]), 5, "truncated dataset: FactoryDefaultValue at offset 5"),
+    (dataset(0xFFFF, counted(b"", count=0)), 5, "has the count 0"),
+    (dataset(0xFFFF, counted(b"Fennic K1", count=4)), 5, "counts 4 but holds 9 characters and a zero"),
+    (dataset(0xFFFF, counted(b"Fennic K1", tail=b"x")), 5, "FactoryDefaultValue at offset 5 has bytes after its name"),
+    (dataset(0xFFFF, STR_NAME, counted(b"K", count=9)), 266, "CurrentValue at offset 266 counts 9 but holds 1"),
+    (dataset(0xFFFF, b"\x7f" * 261, STR_NAME), 5, "counts 127 but holds 260 characters"),
+], ids=lambda v: v if isinstance(v, str) else None)
+def test_refusals(raw, offset, words):
+    with pytest.raises(camdb.BadAnswer) as refused:
+        camdb.decode_prop_desc(raw)
+    assert refused.value.offset == offset
+    assert words in str(refused.value)
+
+
+@pytest.mark.parametrize("raw, code, words", [
+    (ENUM8, 0xD00C, "the dataset describes 0xD00A, not 0xD00C (at offset 0)"),
+    (bytes(13), 0xD00A, "the library reported 13 bytes for 0xD00A but wrote none of them (at offset 0)"),
+])
+def test_refusals_about_the_code_asked(raw, code, words):
+    with pytest.raises(camdb.BadAnswer) as refused:
+        camdb.decode_prop_desc(raw, code)
+    assert (refused.value.offset, str(refused.value)) == (0, words)
+
+
+@pytest.mark.parametrize("raw, expected", [
+    (ENUM8, (0xD00A, camdb.DataType.UINT8, True, 0xFF, 0, camdb.Form.ENUMERATION, (0, 2, 6), 13, 0)),
+    (ENUM8 + bytes(3), (0xD00A, camdb.DataType.UINT8, True, 0xFF, 0, camdb.Form.ENUMERATION, (0, 2, 6), 13, 3)),
+    (dataset(0x0006, struct.pack("<II", 7, 9), code=0x5A02), (0x5A02, camdb.DataType.UINT32, False, 7, 9,
+                                                            camdb.Form.NONE, (), 14, 0)),
+    (dataset(0x4006, struct.pack("<II", 1, 5), struct.pack("<I", 0), form=b"\x02\x01\x00" + struct.pack("<II", 1, 3),
+             code=0xD02C),
+     (0xD02C, camdb.DataType.AUINT32, False, (5,), (), camdb.Form.ENUMERATION, ((3,),), 28, 0)),
+    (dataset(0xFFFF, STR_NAME, counted(b"")), (0xD032, camdb.DataType.STR, False, "Fennic K1", "",
+                                               camdb.Form.NONE, (), 528, 0)),
+], ids=["enumeration", "trailing zeros", "UINT32", "AUINT32", "STR"])
+def test_readings(raw, expected):
+    # Both readers: the shortcut for common answers and the step-by-step one.
+    for decode in (camdb.decode_prop_desc, lambda b: _props._decode_stepwise(b, None)):
+        assert tuple(decode(raw))[:-1] == expected
+        assert decode(bytearray(raw)).raw == raw
+
+
+@pytest.mark.parametrize("raw, data_type, expected", [
+    (b"\x07", camdb.DataType.UINT8, 7),
+    (struct.pack("<I", 0x70333031), camdb.DataType.UINT32, 0x70333031),
+    (struct.pack("<III", 2, 4, 5), camdb.DataType.AUINT32, (4, 5)),
+    (STR_NAME, camdb.DataType.STR, "Fennic K1"),
+])
+def test_values(raw, data_type, expected):
+    assert camdb.decode_prop_value(raw, data_type) == expected
+
+
+@pytest.mark.parametrize("raw, data_type, error, words", [
+    (b"\x07\x00", camdb.DataType.UINT8, camdb.BadAnswer,
+     "inconsistent value: 1 bytes after the UINT8 value at offset 1"),
+    (b"\x07", camdb.DataType.UINT16, camdb.BadAnswer, "truncated dataset: the value at offset 0"),
+    (b"\x07", 0x0003, ValueError, "unsupported data type 0x0003"),
+])
+def test_value_refusals(raw, data_type, error, words):
+    with pytest.raises(error, match=words):
+        camdb.decode_prop_value(raw, data_type)

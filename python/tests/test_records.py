@@ -1,0 +1,139 @@
+"""Records: released exactly once however they end, and misuse refused by an
+exception that names what was wrong."""
+
+from __future__ import annotations
+
+import doctest
+import gc
+
+import pytest
+
+import camdb
+
+MODEL = "Fennic K1"
+
+
+def test_leaving_the_with_block_releases_once(releases):
+    with camdb.record(MODEL) as record:
+        assert not record.released
+    assert record.released and len(releases) == 1
+    record.release()
+    record.__exit__(None, None, None)
+    assert len(releases) == 1
+    assert "released" in repr(record)
+
+
+def test_garbage_collection_releases(releases):
+    camdb.record(MODEL)  # dropped at once
+    assert len(releases) == 1
+    record = camdb.record(0x70333031)
+    del record
+    gc.collect()
+    assert len(releases) == 2
+
+
+def test_an_explicit_release_before_collection_is_the_only_one(releases):
+    record = camdb.record(MODEL)
+    record.release()
+    del record
+    gc.collect()
+    assert len(releases) == 1
+
+
+@pytest.mark.parametrize("read", [
+    lambda r: r.model_id, lambda r: r.image_sizes, lambda r: r.raw_item(1), lambda r: r.__enter__(),
+], ids=["model_id", "image_sizes", "raw_item", "with"])
+def test_a_released_record_refuses_every_read(read):
+    record = camdb.record(MODEL)
+    record.release()
+    with pytest.raises(ValueError, match=f"record \\(model name '{MODEL}'\\) is released"):
+        read(record)
+
+
+@pytest.mark.parametrize("item", [0, 20, 0xFFFFFFFF])
+def test_items_out_of_range_are_not_available(item):
+    with camdb.record(MODEL) as record, pytest.raises(camdb.NotAvailable, match=f"RKGetCamData.*{item:X}|{item}"):
+        record.raw_item(item)
+
+
+@pytest.mark.parametrize("call, error, text", [
+    (lambda: camdb.record(3.5), TypeError, "model ID \\(or name\\) must be an int, not float"),
+    (lambda: camdb.record(True), TypeError, "not bool"),
+    (lambda: camdb.record(None), TypeError, "not NoneType"),
+    (lambda: camdb.record(-1), ValueError, "outside"),
+    (lambda: camdb.record(1 << 32), ValueError, "outside"),
+    (lambda: camdb.record("Fennic\0K1"), ValueError, "zero byte"),
+    (lambda: camdb.record("Fennic K1\u20ac"), ValueError, "beyond 8 bits"),
+    (lambda: camdb.record(MODEL).raw_item("1"), TypeError, "item number must be an int"),
+    (lambda: camdb.device_prop_desc(123, 0xD00A), TypeError, "model must be str or bytes"),
+    (lambda: camdb.device_prop_desc([MODEL], 0xD00A), TypeError, "model must be str or bytes"),
+    (lambda: camdb.device_prop_desc(MODEL, "0xD00A"), TypeError, "property code must be an int"),
+    (lambda: camdb.device_prop_desc(MODEL, 0xD00A, 4.0), TypeError, "mode must be an int"),
+    (lambda: camdb.device_prop_desc(MODEL, 0xD00A, True), TypeError, "mode must be an int"),
+    (lambda: camdb.device_prop_desc(MODEL, 0xD00A, 1 << 31), ValueError, "mode"),
+    (lambda: camdb.device_prop_desc_raw(MODEL, 1 << 32), ValueError, "property code"),
+    (lambda: camdb.device_prop_value(MODEL, 0xD049, 0x1234), ValueError, "unsupported data type 0x1234"),
+    (lambda: camdb.device_prop_value(MODEL, 0xD049, "UINT32"), ValueError, "unsupported data type 'UINT32'"),
+])
+def test_misuse_is_refused_clearly(call, error, text):
+    with pytest.raises(error, match=text):
+        call()
+
+
+def test_a_wrong_type_is_refused_after_a_right_one_too():
+    # The calls remember the C arguments of answers they gave: an argument that
+    # merely equals one of them (4.0 == 4) must not be taken for it.
+    camdb.device_prop_desc("Fennic K6", 0xD00A, 4)
+    camdb.device_prop_value_raw(MODEL, 0xD049)
+    with pytest.raises(TypeError):
+        camdb.device_prop_desc("Fennic K6", 0xD00A, 4.0)
+    with pytest.raises(TypeError):
+        camdb.device_prop_value_raw(MODEL, float(0xD049))
+
+
+@pytest.mark.parametrize("call, text", [
+    (lambda: camdb.record("No Such Cam"), "RKCamDataResetByModelName('No Such Cam'): StatusNotAvailable (96)"),
+    (lambda: camdb.record(0x12345678), "RKCamDataResetByID(0x12345678): StatusNotAvailable (96)"),
+    (lambda: camdb.device_prop_desc(MODEL, 0xD00B),
+     "CDGetDevicePropDesc('Fennic K1', 0xD00B, None): StatusNotAvailable (96)"),
+    (lambda: camdb.device_prop_value(MODEL, 0xD00A),
+     "CDGetDevicePropValue('Fennic K1', 0xD00A): StatusNotAvailable (96)"),
+])
+def test_refusals_name_the_call_and_the_argument(call, text):
+    with pytest.raises(camdb.NotAvailable) as refused:
+        call()
+    assert str(refused.value) == text
+    assert refused.value.status == camdb.STATUS_NOT_AVAILABLE and isinstance(refused.value, camdb.Error)
+
+
+def test_a_mode_the_fill_refuses_is_not_available_every_time():
+    # 0xD040 answers the size query of mode 0 and refuses the fill.
+    for _ in range(2):
+        with pytest.raises(camdb.NotAvailable):
+            camdb.device_prop_desc_raw("Fennic K6", 0xD040, 0)
+
+
+def test_the_code_is_taken_by_its_low_16_bits():
+    assert camdb.device_prop_desc_raw(MODEL, 0x10001) == camdb.device_prop_desc_raw(MODEL, 0x0001)
+    assert camdb.device_prop_desc(MODEL, 0x10001).code is camdb.PropertyCode.CODE_0001
+
+
+def test_names_as_bytes_are_taken_as_they_are():
+    with camdb.record(MODEL.encode()) as record:
+        assert record.model_name == MODEL
+    assert camdb.device_prop_desc_raw(b"Fennic K6", 0xD00A, 4) == camdb.device_prop_desc_raw("Fennic K6", 0xD00A, 4)
+
+
+def test_a_changed_answer_is_decoded_afresh():
+    # The decoded call keeps its last reading for the same bytes; other bytes are read anew.
+    key = ("Fennic K6", 0xD00A, 4)
+    expected = camdb.device_prop_desc(*key)
+    entry = camdb._props._desc_calls[key]
+    stale = camdb.decode_prop_desc(expected.raw[:-1] + b"\x07")
+    entry[3] = stale
+    assert camdb.device_prop_desc(*key) == expected
+    assert entry[3] == expected
+
+
+def test_the_package_docstring_example_holds():
+    assert doctest.testmod(camdb).failed == 0

@@ -1,0 +1,91 @@
+"""Times the package's property calls against their floor, the bare ctypes call of
+the same function with its arguments and buffer made beforehand.
+
+Every timer runs in turn, round after round, and each keeps its best round, so a
+busy machine slows a call and its floor alike and the minima stay comparable.
+Run as a script for the table of BENCHMARKS.md:
+
+    CAMDB_LIBRARY=build/native-release/libcamdb.so.6 /usr/bin/python3 python/tests/timing.py
+"""
+
+from __future__ import annotations
+
+import ctypes
+import sys
+import timeit
+from ctypes import byref, c_int32, c_uint32
+from pathlib import Path
+from typing import Dict, NamedTuple, Optional
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "src"))
+
+import camdb  # noqa: E402
+
+# (model, code, mode): a UINT8 enumeration with a mode, a UINT32 fixed value, then
+# answers whose size grows: an AUINT32 list, the counted names of a STR.
+CASES = [
+    ("Fennic K6", 0xD00A, 4),
+    ("Fennic K6", 0x5A02, None),
+    ("Fennic K6", 0xD048, None),
+    ("Fennic K1", 0xD032, None),
+]
+
+
+class Timing(NamedTuple):
+    floor: float  # ns per call: the bare call, GIL released (ctypes.CDLL)
+    floor_gil: float  # the bare call holding the GIL (ctypes.PyDLL), as the package calls it
+    raw: float  # camdb.device_prop_desc_raw
+    decoded: float  # camdb.device_prop_desc
+    decoder: float  # camdb.decode_prop_desc alone, as on the first call of an answer
+    size: int
+
+
+def measure(model: str, code: int, mode: Optional[int], rounds: int = 60, number: int = 1000) -> Timing:
+    raw = camdb.device_prop_desc_raw(model, code, mode)
+    camdb.device_prop_desc(model, code, mode)  # the first call asks the size
+    path = camdb.library().path
+    count, mode_value = c_uint32(), c_int32(mode or 0)
+    context = {
+        "bare": ctypes.CDLL(path).CDGetDevicePropDesc,
+        "bare_gil": ctypes.PyDLL(path).CDGetDevicePropDesc,
+        "name": model.encode("latin-1"), "code_arg": c_uint32(code), "count": byref(count),
+        "buffer": ctypes.create_string_buffer(len(raw)), "mode_arg": None if mode is None else byref(mode_value),
+        "camdb": camdb, "model": model, "code": code, "mode": mode, "answer": raw,
+    }
+    statements = {
+        "floor": "bare(name, code_arg, count, buffer, mode_arg)",
+        "floor_gil": "bare_gil(name, code_arg, count, buffer, mode_arg)",
+        "raw": "camdb.device_prop_desc_raw(model, code, mode)",
+        "decoded": "camdb.device_prop_desc(model, code, mode)",
+        "decoder": "camdb.decode_prop_desc(answer, code)",
+    }
+    timers = {k: timeit.Timer(s, globals=context) for k, s in statements.items()}
+    best: Dict[str, float] = {k: float("inf") for k in statements}
+    for _ in range(rounds):
+        for k, timer in timers.items():
+            best[k] = min(best[k], timer.timeit(number) / number * 1e9)
+    assert context["buffer"].raw == raw
+    return Timing(best["floor"], best["floor_gil"], best["raw"], best["decoded"], best["decoder"], len(raw))
+
+
+def best_of(a: Timing, b: Timing) -> Timing:
+    """The best of two measurements, timer by timer."""
+    return Timing(*(min(x, y) for x, y in zip(a[:-1], b[:-1])), a.size)
+
+
+def table() -> str:
+    lines = [
+        "| Call | Bytes | Floor ns | Floor, GIL held | Raw ns | Raw / floor | Decoded ns | Decoded / floor "
+        "| Decoder alone ns |",
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|",
+    ]
+    for model, code, mode in CASES:
+        t = measure(model, code, mode)
+        lines.append(f"| `\"{model}\" 0x{code:04X} mode {mode}` | {t.size} | {t.floor:.0f} | {t.floor_gil:.0f} | "
+                     f"{t.raw:.0f} | {t.raw / t.floor:.2f} | {t.decoded:.0f} | {t.decoded / t.floor:.2f} | "
+                     f"{t.decoder:.0f} |")
+    return "\n".join(lines)
+
+
+if __name__ == "__main__":
+    print(table())
