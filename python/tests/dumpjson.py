@@ -1,4 +1,4 @@
-"""The inspector's `camdb dump --json`, read in one place.
+"""The inspector's `camdb dump`, read in one place.
 
 The dump's field names and representations live here alone, so that a change of
 the dump's format touches only this file. Read defensively: the format tag may
@@ -115,7 +115,7 @@ class Dump:
 
 
 def load(inspector: str) -> Dump:
-    text = subprocess.run([inspector, "dump", "--json"], check=True, capture_output=True, text=True,
+    text = subprocess.run([inspector, "dump"], check=True, capture_output=True, text=True,
                           stdin=subprocess.DEVNULL).stdout
     data = json.loads(text)
     form = data.get("format")
