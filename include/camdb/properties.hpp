@@ -4,7 +4,7 @@
 // - camdb::properties: one PropertyInfo per row, in code order;
 // - camdb::propertyCodes: the codes alone;
 // - camdb::propertyModes: every mode value some property tells apart, ascending;
-// - camdb::findProperty(): the row of a code, or null.
+// - camdb::findProperty(): the row of a code, or null; camdb::isRegistered().
 #ifndef CAMDB_PROPERTIES_HPP
 #define CAMDB_PROPERTIES_HPP
 
@@ -108,6 +108,14 @@ constexpr const PropertyInfo* findProperty(uint32_t code) {
     for (const PropertyInfo& property : properties)
         if (property.code == static_cast<uint16_t>(code)) return &property;
     return nullptr;
+}
+
+// Whether the registry holds the code; for static_assert, since GCC with UBSan takes
+// no pointer into the registry as a constant.
+constexpr bool isRegistered(uint32_t code) {
+    for (const PropertyInfo& property : properties)
+        if (property.code == static_cast<uint16_t>(code)) return true;
+    return false;
 }
 
 }  // namespace camdb
