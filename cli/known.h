@@ -1,7 +1,8 @@
 // What the inspector asks the library about: the vendor property codes and the mode
 // values that change answers (both from the registry, camdb/properties.hpp), and the
-// row keys beyond the model-name list. The library itself is the authority on the
-// answers; these lists only say what to ask.
+// row keys beyond the model-name list (the internal ones from
+// camdb/property_tables.hpp). The library itself is the authority on the answers;
+// these lists only say what to ask.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "camdb/properties.hpp"
+#include "camdb/property_tables.hpp"
 
 namespace inspector {
 
@@ -36,14 +38,11 @@ inline constexpr std::string_view kCombinedRowKeys[] = {
 };
 
 // Row keys of shared rows inside single property tables; they are no models.
-inline constexpr std::string_view kInternalRowKeys[] = {
-    "ShootingModeM",
-    "Not K7",
-    "Not K7 Exp",
-    "K7 Exp",
-    "Open",
-    "Max",
-};
+inline constexpr auto kInternalRowKeys = [] {
+    std::array<std::string_view, std::size(camdb::internalRowKeys)> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = camdb::internalRowKeys[i].key;
+    return keys;
+}();
 
 // The mode values whose answers differ somewhere, a null mode pointer first.
 inline constexpr auto kModes = [] {
