@@ -51,7 +51,10 @@ inline bool inGroup(std::span<const std::string_view> group, std::string_view na
     return false;
 }
 
-// A row key: one name, or every name of a name group (in the group's order).
+// A row key: one name, or every name of a name group (in the group's order). Every
+// key is a catalogue model name, an alias name, a listed name, a name a combined
+// model name joins, or an internal row key (camdb/property_tables.hpp), which
+// tests/internal/props_table_keys_test.cpp holds through each Property's tables.
 struct Key {
     constexpr Key(const char* single) : name(single) {}
     template <std::size_t N>
@@ -133,9 +136,9 @@ constexpr bool registered(uint16_t code) noexcept {
     return false;
 }
 
-// Whether the registry holds the code with these handlers: a description handler
-// where the description function answers it, a value handler where the value
-// function does. A missing handler is the literal nullptr, told by its type (GCC
+// Whether the registry's row of the code agrees with these handlers: a description
+// handler where the description function answers it, a value handler where the
+// value function does. A missing handler is the literal nullptr, told by its type (GCC
 // with UBSan takes no function address as a constant); the tables take no part.
 template <class Describe, class Value>
 constexpr bool matchesRegistry(uint16_t code, Describe, Value, std::span<const TableView>) noexcept {
@@ -143,7 +146,7 @@ constexpr bool matchesRegistry(uint16_t code, Describe, Value, std::span<const T
     constexpr bool values = !std::is_null_pointer_v<Value>;
     for (const RegistryRow& row : kRegistry)
         if (row.code == code) return describes == row.described && values == row.valued;
-    return false;
+    return true;  // unregistered: the assertion before this one says so
 }
 
 // Each registered code's Property, defined by the unit that serves it through

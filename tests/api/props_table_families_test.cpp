@@ -86,11 +86,12 @@ TEST(PropertyTableFamilies, EveryModelAnswersTheTablesOfItsFamiliesAndNoOthers) 
                 if (family != nullptr && gap == nullptr) {
                     if (property.described) {
                         EXPECT_TRUE(description) << who << " has no " << hex4(property.code)
-                                                 << " description, though it is one of " << family->name;
+                                                 << " description, which its family \"" << family->name
+                                                 << "\" covers";
                     }
                     if (property.valued) {
-                        EXPECT_TRUE(value) << who << " has no " << hex4(property.code)
-                                           << " value, though it is one of " << family->name;
+                        EXPECT_TRUE(value) << who << " has no " << hex4(property.code) << " value, which its family \""
+                                           << family->name << "\" covers";
                     }
                 } else if (gap != nullptr) {
                     EXPECT_FALSE(description || value)
