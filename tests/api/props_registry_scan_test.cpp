@@ -5,11 +5,9 @@
 // one of them, whichever table it reads.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "camdb/camdb.h"
@@ -55,36 +53,34 @@ struct CodeAnswers {
 };
 
 // Size queries only: each asks the dispatch and the handler's lookup, and stays
-// cheap enough to ask every code.
-void scanCodes(uint32_t first, uint32_t end, const std::vector<std::string>& names,
-               const std::vector<const int32_t*>& modes, std::vector<CodeAnswers>& answers) {
-    for (uint32_t code = first; code < end; ++code) {
-        CodeAnswers& found = answers[code];
-        for (const std::string& name : names) {
-            uint32_t size = 0;
-            if (!found.value.any && CDGetDevicePropValue(name.c_str(), code, &size, nullptr, nullptr) == StatusOk)
-                found.value = {true, name, nullptr};
-            for (const int32_t* mode : modes) {
-                if (found.description.any) break;
-                if (CDGetDevicePropDesc(name.c_str(), code, &size, nullptr, mode) == StatusOk)
-                    found.description = {true, name, mode};
-            }
-            if (found.description.any && found.value.any) break;
-        }
-    }
-}
-
+// cheap enough to ask every code (a few seconds under AddressSanitizer; one thread,
+// as threads sharing the coverage build's counters take longer). The loop runs on
+// plain arrays, which the unoptimised sanitizer build walks faster.
 std::vector<CodeAnswers> scanEveryCode() {
     const std::vector<std::string> names = scanNames();
     const std::vector<const int32_t*> modes = scanModes();
+    std::vector<const char*> texts;
+    for (const std::string& name : names) texts.push_back(name.c_str());
+    const char* const* const firstName = texts.data();
+    const std::size_t nameCount = texts.size(), modeCount = modes.size();
+    const int32_t* const* const modeList = modes.data();
+
     std::vector<CodeAnswers> answers(0x10000);
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            scanCodes(0x10000 * t / threads, 0x10000 * (t + 1) / threads, names, modes, answers);
-        });
-    for (std::thread& worker : workers) worker.join();
+    for (uint32_t code = 0; code < 0x10000; ++code) {
+        int describedBy = -1, describedIn = -1, valuedBy = -1;
+        for (std::size_t n = 0; n < nameCount && (describedBy < 0 || valuedBy < 0); ++n) {
+            uint32_t size = 0;
+            if (valuedBy < 0 && CDGetDevicePropValue(firstName[n], code, &size, nullptr, nullptr) == StatusOk)
+                valuedBy = int(n);
+            for (std::size_t m = 0; m < modeCount && describedBy < 0; ++m)
+                if (CDGetDevicePropDesc(firstName[n], code, &size, nullptr, modeList[m]) == StatusOk) {
+                    describedBy = int(n);
+                    describedIn = int(m);
+                }
+        }
+        if (describedBy >= 0) answers[code].description = {true, names[describedBy], modes[describedIn]};
+        if (valuedBy >= 0) answers[code].value = {true, names[valuedBy], nullptr};
+    }
     return answers;
 }
 
