@@ -71,7 +71,9 @@ const camdb::TableFamily* coveringFamily(std::string_view model, uint16_t code) 
 }
 
 TEST(PropertyTableFamilies, EveryModelAnswersTheTablesOfItsFamiliesAndNoOthers) {
-    for (const CatalogueNames& entry : catalogueNames()) {
+    const std::vector<CatalogueNames> catalogue = catalogueNames();
+    ASSERT_FALSE(catalogue.empty());
+    for (const CatalogueNames& entry : catalogue) {
         std::vector<std::string> names{entry.modelName};
         names.insert(names.end(), entry.aliases.begin(), entry.aliases.end());
         for (const std::string& name : names) {

@@ -56,6 +56,7 @@ bool contains(const std::vector<std::string>& names, std::string_view name) {
 
 TEST(PropertyTableKeys, EveryKeyIsAKnownName) {
     const std::vector<std::string> known = camdb_test::rowKeyNames();
+    ASSERT_FALSE(known.empty());
     for (const Served& served : kServed)
         for (std::string_view key : tableKeys(*served.property))
             EXPECT_TRUE(contains(known, key))
