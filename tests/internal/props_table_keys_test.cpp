@@ -65,6 +65,14 @@ TEST(PropertyTableKeys, EveryKeyIsAKnownName) {
                    "model name or internal row key (camdb/property_tables.hpp)";
 }
 
+// A property that names no tables would escape the check above; 0xD032 alone has
+// none, its keys being the model-name list.
+TEST(PropertyTableKeys, EveryPropertyNamesItsTables) {
+    for (const Served& served : kServed)
+        EXPECT_EQ(served.property->tables.empty(), served.code == 0xD032)
+            << hex4(served.code) << (served.property->tables.empty() ? ": names no table" : ": names tables");
+}
+
 // The keys that name no camera are documented where they are used, and nowhere else.
 TEST(PropertyTableKeys, InternalRowKeysAreKeysOfTheirPropertyAndNameNoCamera) {
     std::vector<std::string> cameraNames = camdb_test::listedNames();
