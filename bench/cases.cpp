@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -382,6 +383,8 @@ void Suite::addPropertyCases() {
     };
     auto modeText = [](int32_t mode) { return mode < 0 ? std::string() : ", mode " + hex(uint32_t(mode), 1); };
 
+    // The functions the cases time for each code, to hold against the registry.
+    std::vector<std::pair<uint16_t, bool>> timed;
     for (const Property& p : properties) {
         PropertyFloor table;
         table.code = p.code;
@@ -393,6 +396,7 @@ void Suite::addPropertyCases() {
         const bool both = p.value && p.code != 0xD02C;
         for (bool value : {false, true}) {
             if (value ? !p.value : (p.value && !both)) continue;
+            timed.emplace_back(p.code, value);
             const std::string_view first = p.keys.front();
             const std::string_view last = p.keys.back();
             texts_.emplace_back(first);
@@ -416,6 +420,18 @@ void Suite::addPropertyCases() {
             }
         }
     }
+
+    // Every registered code is timed in each function that answers it, and nothing else.
+    for (const camdb::PropertyInfo& info : camdb::properties)
+        for (bool value : {false, true}) {
+            const bool answers = value ? info.valued : info.described;
+            const bool cased = std::find(timed.begin(), timed.end(), std::pair(info.code, value)) != timed.end();
+            if (answers != cased)
+                fail(propertyFunctionName(info.code, value) + (answers ? ": registered, but no case times it"
+                                                                        : ": a case for a function the registry says refuses it"));
+        }
+    for (const auto& [code, value] : timed)
+        if (camdb::findProperty(code) == nullptr) fail(propertyFunctionName(code, value) + ": a case for an unregistered code");
 }
 
 

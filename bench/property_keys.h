@@ -1,12 +1,14 @@
-// The floors' own copy of the tables a property call scans: the property codes,
-// and the row keys of every property table in table order, so that a floor scans
-// as many rows, and compares the same texts, as the library.
+// What the floors scan: the property codes (the registry's, camdb/properties.hpp),
+// and the floors' own copy of the row keys of every property table in table order,
+// so that a floor scans as many rows, and compares the same texts, as the library.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "camdb/properties.hpp"
 
 namespace bench {
 
@@ -19,33 +21,9 @@ struct KeyPiece {
     std::span<const std::string_view> group;
 };
 
-// The property codes in the order the library's dispatch scans them (both
-// functions scan the same list).
-inline constexpr uint16_t kPropertyCodes[] = {
-    0x0001,
-    0x5A01,
-    0x5A02,
-    0xD00A,
-    0xD00C,
-    0xD00D,
-    0xD010,
-    0xD011,
-    0xD012,
-    0xD013,
-    0xD01C,
-    0xD01D,
-    0xD01E,
-    0xD01F,
-    0xD02C,
-    0xD02D,
-    0xD048,
-    0xD032,
-    0xD040,
-    0xD041,
-    0xD046,
-    0xD047,
-    0xD049,
-};
+// The property codes in the order the library's dispatch scans them: the registry's
+// rows (both functions scan the same list).
+inline constexpr const auto& kPropertyCodes = camdb::propertyCodes;
 
 // The name groups, in group order.
 inline constexpr std::string_view kW8Group[] = {

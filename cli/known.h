@@ -1,40 +1,23 @@
-// What the inspector asks the library about: the vendor property codes, the row keys
-// beyond the model-name list, and the mode values that change answers. The library
-// itself is the authority on the answers; these lists only say what to ask.
+// What the inspector asks the library about: the vendor property codes and the mode
+// values that change answers (both from the registry, camdb/properties.hpp), and the
+// row keys beyond the model-name list (the internal ones from
+// camdb/property_tables.hpp). The library itself is the authority on the answers;
+// these lists only say what to ask.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "camdb/properties.hpp"
+#include "camdb/property_tables.hpp"
+
 namespace inspector {
 
 // Vendor property codes, in code order.
-inline constexpr uint16_t kPropertyCodes[] = {
-    0x0001,
-    0x5A01,
-    0x5A02,
-    0xD00A,
-    0xD00C,
-    0xD00D,
-    0xD010,
-    0xD011,
-    0xD012,
-    0xD013,
-    0xD01C,
-    0xD01D,
-    0xD01E,
-    0xD01F,
-    0xD02C,
-    0xD02D,
-    0xD032,
-    0xD040,
-    0xD041,
-    0xD046,
-    0xD047,
-    0xD048,
-    0xD049,
-};
+inline constexpr const auto& kPropertyCodes = camdb::propertyCodes;
 
 // Property-table row keys that the model-name list does not hold: the combined names
 // of one camera and the short regional names.
@@ -55,29 +38,19 @@ inline constexpr std::string_view kCombinedRowKeys[] = {
 };
 
 // Row keys of shared rows inside single property tables; they are no models.
-inline constexpr std::string_view kInternalRowKeys[] = {
-    "ShootingModeM",
-    "Not K7",
-    "Not K7 Exp",
-    "K7 Exp",
-    "Open",
-    "Max",
-};
+inline constexpr auto kInternalRowKeys = [] {
+    std::array<std::string_view, std::size(camdb::internalRowKeys)> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = camdb::internalRowKeys[i].key;
+    return keys;
+}();
 
 // The mode values whose answers differ somewhere, a null mode pointer first.
-inline constexpr std::optional<int32_t> kModes[] = {
-    std::nullopt,
-    0,
-    1,
-    4,
-    0x7FFE,
-    0x7FFF,
-};
+inline constexpr auto kModes = [] {
+    std::array<std::optional<int32_t>, 1 + camdb::propertyModes.size()> modes{};
+    for (std::size_t i = 0; i < camdb::propertyModes.size(); ++i) modes[i + 1] = camdb::propertyModes[i];
+    return modes;
+}();
 
-inline bool isKnownPropertyCode(uint16_t code) {
-    for (uint16_t known : kPropertyCodes)
-        if (known == code) return true;
-    return false;
-}
+inline bool isKnownPropertyCode(uint16_t code) { return camdb::findProperty(code) != nullptr; }
 
 }  // namespace inspector

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "camdb/camdb.h"
+#include "camdb/properties.hpp"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/property_checks.h"
 
@@ -69,11 +70,9 @@ bool nameRuleMatches(const Entry& entry, const std::string& input) {
     return entry.aliasNames.substr(start, end - start) == input;
 }
 
-// Every code the library answers, and two it does not (one between two answered ones).
-constexpr uint32_t kCodes[] = {0x0001, 0x5A01, 0x5A02, 0xD00A, 0xD00B, 0xD00C, 0xD00D, 0xD010, 0xD011,
-                               0xD012, 0xD013, 0xD01C, 0xD01D, 0xD01E, 0xD01F, 0xD02C, 0xD02D, 0xD032,
-                               0xD040, 0xD041, 0xD046, 0xD047, 0xD048, 0xD049, 0xFFFF};
-constexpr int32_t kModes[] = {0, 1, 4, 0x7FFF, 0x7FFE};
+// Besides the registered codes, two the library does not answer (one between two
+// answered ones).
+constexpr uint32_t kUnregisteredCodes[] = {0xD00B, 0xFFFF};
 
 }  // namespace
 
@@ -116,11 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(described == (listed ? StatusOk : StatusNotAvailable));
     }
 
-    for (const uint32_t code : kCodes) {
+    auto checkCode = [&](uint32_t code) {
         fuzz::checkPropertyCall(fuzz::PropertyFunction::Value, model.c_str(), code, nullptr, false);
         fuzz::checkPropertyCall(fuzz::PropertyFunction::Description, model.c_str(), code, nullptr, false);
-        for (const int32_t mode : kModes)
+        for (const int32_t mode : camdb::propertyModes)
             fuzz::checkPropertyCall(fuzz::PropertyFunction::Description, model.c_str(), code, &mode, false);
-    }
+    };
+    for (const uint16_t code : camdb::propertyCodes) checkCode(code);
+    for (const uint32_t code : kUnregisteredCodes) checkCode(code);
     return 0;
 }

@@ -5,18 +5,27 @@ Each seed is a small input that reaches one path of the library, in the input
 formats that the targets' comments describe. Run it again after changing a format;
 the files are committed.
 
-The decoder's seeds are the library's own answers, asked of a built libcamdb.so
-without sanitizers (default build/native-release/libcamdb.so, after
-`make native-release`; or the path given as the first argument).
+The property codes and the modes each tells apart come from the registry,
+include/camdb/properties.h. The decoder's seeds are the library's own answers,
+asked of a built libcamdb.so without sanitizers (default
+build/native-release/libcamdb.so, after `make native-release`; or the path given
+as the first argument).
 """
 import ctypes
 import hashlib
 import pathlib
+import re
 import shutil
 import struct
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent / "seeds"
+REGISTRY = ROOT.parent.parent / "include" / "camdb" / "properties.h"
+
+# One row of the registry; the expression is the one documented beside the table.
+PROPERTY_ROW = re.compile(
+    r'^\s*CAMDB_PROPERTY\((0x[0-9A-F]{4}), "([^"]*)", (CAMDB_ANSWERS_DESC|CAMDB_ANSWERS_BOTH), \(([^()]*)\)\)',
+    re.MULTILINE)
 
 # Status bytes of the live script: the low three bits pick the status.
 OK, NOT_AVAILABLE, HOST_ERROR = 0, 4, 6
@@ -49,38 +58,72 @@ def props_seed(options, code, mode, name):
     return u8(options) + u32(code) + u32(mode) + name.encode()
 
 
-# code, names, modes (None: no mode pointer)
-PROPERTY_CASES = [
-    (0x0001, ["Astra Y3", "Kiva73i"], [None]),
-    (0x5A01, ["Vela 80, RK W8, Orla 80", "Fennic W5"], [None]),
-    (0x5A02, ["Astra-9X"], [None]),
-    (0xD00A, ["Fennic K6", "Fennic W6", "ShootingModeM"], [4, 0, None]),
-    (0xD00B, ["Fennic K6"], [None]),
-    (0xD00C, ["Fennic K7"], [None]),
-    (0xD00D, ["Fennic K5"], [None]),
-    (0xD010, ["Fennic W9"], [None]),
-    (0xD011, ["Fennic H1"], [None]),
-    (0xD012, ["Fennic W8"], [None]),
-    (0xD013, ["Fennic H2"], [None]),
-    (0xD01C, ["Fennic K7", "Fennic K6"], [4, 0, None]),
-    (0xD01D, ["Fennic W9"], [None]),
-    (0xD01E, ["Fennic W8"], [0x7FFF, 0x7FFE, 0, None]),
-    (0xD01F, ["Fennic H1"], [None]),
-    (0xD02C, ["Fennic K1", "Astra-9X", "Tarn40"], [None]),
-    (0xD02D, ["Astra Y6"], [None]),
-    (0xD032, ["Fennic K1", "Tarn40, Wexa60"], [None]),
-    (0xD040, ["Fennic K6"], [1, 4, 0, 2, None]),
-    (0xD041, ["Fennic K8"], [None]),
-    (0xD046, ["Astra-9X", "Fennic W7"], [None]),
-    (0xD047, ["RK W8"], [None]),
-    (0xD048, ["Fennic K1"], [None]),
-    (0xD049, ["Fennic K1", "Fennic K8"], [None]),
-    (0x10001, ["Fennic K1"], [None]),
-]
+def registry():
+    """{code: modes} for every row of the registry, the modes in the row's order."""
+    rows = {}
+    for code, _label, _answers, modes in PROPERTY_ROW.findall(REGISTRY.read_text()):
+        rows[int(code, 16)] = [int(mode, 0) for mode in modes.split(",") if mode.strip()]
+    if not rows:
+        sys.exit(f"{REGISTRY}: no property row matches the documented expression")
+    return rows
 
 
-def props_seeds():
-    cases = PROPERTY_CASES
+# The names the seeds of a registered code ask with. A code without names here is
+# asked with the first listed name that it answers.
+SEED_NAMES = {
+    0x0001: ["Astra Y3", "Kiva73i"],
+    0x5A01: ["Vela 80, RK W8, Orla 80", "Fennic W5"],
+    0x5A02: ["Astra-9X"],
+    0xD00A: ["Fennic K6", "Fennic W6", "ShootingModeM"],
+    0xD00C: ["Fennic K7"],
+    0xD00D: ["Fennic K5"],
+    0xD010: ["Fennic W9"],
+    0xD011: ["Fennic H1"],
+    0xD012: ["Fennic W8"],
+    0xD013: ["Fennic H2"],
+    0xD01C: ["Fennic K7", "Fennic K6"],
+    0xD01D: ["Fennic W9"],
+    0xD01E: ["Fennic W8"],
+    0xD01F: ["Fennic H1"],
+    0xD02C: ["Fennic K1", "Astra-9X", "Tarn40"],
+    0xD02D: ["Astra Y6"],
+    0xD032: ["Fennic K1", "Tarn40, Wexa60"],
+    0xD040: ["Fennic K6"],
+    0xD041: ["Fennic K8"],
+    0xD046: ["Astra-9X", "Fennic W7"],
+    0xD047: ["RK W8"],
+    0xD048: ["Fennic K1"],
+    0xD049: ["Fennic K1", "Fennic K8"],
+}
+
+# Code arguments beyond the registry's: one between two registered codes, and one
+# whose high bits the library ignores.
+OTHER_CODES = {0xD00B: ["Fennic K6"], 0x10001: ["Fennic K1"]}
+
+
+def seed_modes(modes):
+    """The modes a registered code's seeds use: those it tells apart, then one it
+    does not (0, or 2 where 0 is among them), then no mode pointer (None)."""
+    if not modes:
+        return [None]
+    return modes + [0 if 0 not in modes else 2, None]
+
+
+def property_cases(lib):
+    """(code, names, modes) in code order: every registered code, and the others."""
+    rows = registry()
+    stale = sorted(set(SEED_NAMES) - set(rows))
+    if stale:
+        sys.exit("seed names for codes the registry does not hold: " + ", ".join(f"0x{c:04X}" for c in stale))
+    cases = []
+    for code, modes in rows.items():
+        names = SEED_NAMES.get(code) or first_answered_name(lib, code, modes)
+        cases.append((code, names, seed_modes(modes)))
+    cases += [(code, names, [None]) for code, names in OTHER_CODES.items()]
+    return sorted(cases, key=lambda case: case[0])
+
+
+def props_seeds(cases):
     n = 0
     for code, names, modes in cases:
         for name in names:
@@ -94,7 +137,7 @@ def props_seeds():
 
 # --- decoder -----------------------------------------------------------------------
 
-# Beyond PROPERTY_CASES, the models and modes the C++ layer's tests decode.
+# Beyond the property cases, the models and modes the C++ layer's tests decode.
 LAYER_TEST_CASES = [
     (0x5A01, ["Vela Nuvo"], [None]),
     (0xD00A, ["Fennic W6"], [4]),
@@ -116,7 +159,28 @@ def load_library(path):
         function.argtypes = [ctypes.c_char_p, ctypes.c_uint32, ctypes.POINTER(ctypes.c_uint32), ctypes.c_void_p,
                              ctypes.POINTER(ctypes.c_int32)]
         function.restype = ctypes.c_int32
+    lib.CDEnumCamModelName.argtypes = [ctypes.POINTER(ctypes.c_uint32), ctypes.c_void_p]
+    lib.CDEnumCamModelName.restype = ctypes.c_int32
     return lib
+
+
+def listed_names(lib):
+    """The model-name list, as CDEnumCamModelName hands it out."""
+    count = ctypes.c_uint32(0)
+    if lib.CDEnumCamModelName(ctypes.byref(count), None) != 0:
+        sys.exit("CDEnumCamModelName refused its size query")
+    buffer = ctypes.create_string_buffer(4 + 260 * count.value)
+    if lib.CDEnumCamModelName(ctypes.byref(count), buffer) != 0:
+        sys.exit("CDEnumCamModelName refused the list")
+    return [buffer.raw[4 + 260 * i:4 + 260 * (i + 1)].split(b"\0")[0].decode() for i in range(count.value)]
+
+
+def first_answered_name(lib, code, modes):
+    """The first listed name whose description the code answers in some mode."""
+    for name in listed_names(lib):
+        if any(ask(lib.CDGetDevicePropDesc, name, code, mode) is not None for mode in modes + [None]):
+            return [name]
+    sys.exit(f"0x{code:04X}: no listed name is answered; give the code seed names")
 
 
 def ask(function, name, code, mode):
@@ -131,11 +195,11 @@ def ask(function, name, code, mode):
     return buffer.raw[:size.value]
 
 
-def decoder_seeds(lib):
+def decoder_seeds(lib, cases):
     """Every distinct description and bare value the cases are answered with."""
     seen = set()
     n = 0
-    for code, names, modes in PROPERTY_CASES + LAYER_TEST_CASES:
+    for code, names, modes in cases + LAYER_TEST_CASES:
         for name in names:
             answers = [("desc", ask(lib.CDGetDevicePropDesc, name, code, mode)) for mode in modes]
             answers.append(("value", ask(lib.CDGetDevicePropValue, name, code, None)))
@@ -283,12 +347,13 @@ def main():
     if not library.exists():
         sys.exit(f"{library}: no such library; build it first (make native-release)")
     lib = load_library(library)
+    cases = property_cases(lib)
     if ROOT.exists():
         shutil.rmtree(ROOT)
-    props_seeds()
+    props_seeds(cases)
     names_seeds()
     live_seeds()
-    decoder_seeds(lib)
+    decoder_seeds(lib, cases)
 
 
 if __name__ == "__main__":

@@ -9,22 +9,20 @@ namespace {
 
 using props::Property;
 
-// Every unit's codes; a code is served by the first unit that lists it.
-constexpr const std::span<const Property>* kUnits[] = {
-    &props::fixedValueProperties,
-    &props::captureEnumProperties,
-    &props::exposureEnumProperties,
-    &props::imageTypeProperties,
-    &props::arrayProperties,
-    &props::modelNameProperties,
-    &props::settingEnumProperties,
-    &props::scalarProperties,
+struct Slot {
+    uint16_t code;
+    const Property* property;
 };
 
+// One slot per registry row (camdb/properties.h), in its order; the dispatch answers
+// exactly the registered codes.
+#define CAMDB_DISPATCH_SLOT(code, label, answers, modes) {code, &props::property_##code},
+constexpr Slot kSlots[] = {CAMDB_PROPERTIES(CAMDB_DISPATCH_SLOT)};
+#undef CAMDB_DISPATCH_SLOT
+
 const Property* findProperty(uint16_t code) noexcept {
-    for (const std::span<const Property>* unit : kUnits)
-        for (const Property& property : *unit)
-            if (property.code == code) return &property;
+    for (const Slot& slot : kSlots)
+        if (slot.code == code) return slot.property;
     return nullptr;
 }
 

@@ -172,19 +172,23 @@ int32_t describeD00d(const Query& query, Reply& reply) noexcept {
     });
 }
 
-// The codes of this unit.
-constexpr Property kProperties[] = {
-    {0xD00A, describeD00a,                                nullptr},
-    {0xD00C, describeEnumeration<kD00cRows, kSettable8>,  nullptr},
-    {0xD00D, describeD00d,                                nullptr},
-    {0xD010, describeEnumeration<kD010Rows, kSettable8>,  nullptr},
-    {0xD011, describeEnumeration<kD011Rows, kSettable8>,  nullptr},
-    {0xD012, describeEnumeration<kD012Rows, kSettable16>, nullptr},
-    {0xD013, describeEnumeration<kD013Rows, kSettable8>,  nullptr},
-};
+constexpr TableView kD00aTables[] = {tableOf<kD00aRows>(), tableOf<kD00aModeMNames>()};
+constexpr TableView kD00cTables[] = {tableOf<kD00cRows>()};
+constexpr TableView kD00dTables[] = {tableOf<kD00dRows>()};
+constexpr TableView kD010Tables[] = {tableOf<kD010Rows>()};
+constexpr TableView kD011Tables[] = {tableOf<kD011Rows>()};
+constexpr TableView kD012Tables[] = {tableOf<kD012Rows>()};
+constexpr TableView kD013Tables[] = {tableOf<kD013Rows>()};
 
 }  // namespace
 
-constinit const std::span<const Property> captureEnumProperties = kProperties;
+// The codes of this unit.
+CAMDB_PROPS_SERVE(0xD00A, describeD00a,                                nullptr, kD00aTables);
+CAMDB_PROPS_SERVE(0xD00C, describeEnumeration<kD00cRows, kSettable8>,  nullptr, kD00cTables);
+CAMDB_PROPS_SERVE(0xD00D, describeD00d,                                nullptr, kD00dTables);
+CAMDB_PROPS_SERVE(0xD010, describeEnumeration<kD010Rows, kSettable8>,  nullptr, kD010Tables);
+CAMDB_PROPS_SERVE(0xD011, describeEnumeration<kD011Rows, kSettable8>,  nullptr, kD011Tables);
+CAMDB_PROPS_SERVE(0xD012, describeEnumeration<kD012Rows, kSettable16>, nullptr, kD012Tables);
+CAMDB_PROPS_SERVE(0xD013, describeEnumeration<kD013Rows, kSettable8>,  nullptr, kD013Tables);
 
 }  // namespace camdb::props

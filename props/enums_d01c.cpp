@@ -144,16 +144,17 @@ int32_t describeD01e(const Query& query, Reply& reply) noexcept {
     return describeEnumerationFor<kD01eRows, kSettable16>(key, query, reply);
 }
 
-// The codes of this unit.
-constexpr Property kProperties[] = {
-    {0xD01C, describeD01c,                                nullptr},
-    {0xD01D, describeEnumeration<kD01dRows, kSettable16>, nullptr},
-    {0xD01E, describeD01e,                                nullptr},
-    {0xD01F, describeEnumeration<kD01fRows, kD01fForm>,   nullptr},
-};
+constexpr TableView kD01cTables[] = {tableOf<kD01cRows>(), tableOf<kD01cKeys>()};
+constexpr TableView kD01dTables[] = {tableOf<kD01dRows>()};
+constexpr TableView kD01eTables[] = {tableOf<kD01eRows>(), tableOf<kD01eNames>()};
+constexpr TableView kD01fTables[] = {tableOf<kD01fRows>()};
 
 }  // namespace
 
-constinit const std::span<const Property> exposureEnumProperties = kProperties;
+// The codes of this unit.
+CAMDB_PROPS_SERVE(0xD01C, describeD01c,                                nullptr, kD01cTables);
+CAMDB_PROPS_SERVE(0xD01D, describeEnumeration<kD01dRows, kSettable16>, nullptr, kD01dTables);
+CAMDB_PROPS_SERVE(0xD01E, describeD01e,                                nullptr, kD01eTables);
+CAMDB_PROPS_SERVE(0xD01F, describeEnumeration<kD01fRows, kD01fForm>,   nullptr, kD01fTables);
 
 }  // namespace camdb::props

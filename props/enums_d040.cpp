@@ -5,9 +5,6 @@
 namespace camdb::props {
 namespace {
 
-constexpr uint16_t kSettingD040Code = 0xD040;
-constexpr uint16_t kSettingD041Code = 0xD041;
-
 // Mode values under which 0xD040 answers; mode 0 (also no mode) answers a size query only.
 constexpr int32_t kModeD040First = 1;
 constexpr int32_t kModeD040Second = 4;
@@ -49,13 +46,13 @@ int32_t describeD040(const Query& query, Reply& reply) noexcept {
     return describeEnumeration<kRowsD040, kSettable16>(query, reply);
 }
 
-constexpr Property kSettingEnumProperties[] = {
-    {kSettingD040Code, describeD040,                                nullptr},
-    {kSettingD041Code, describeEnumeration<kRowsD041, kSettable16>, nullptr},
-};
+constexpr TableView kTablesD040[] = {tableOf<kRowsD040>()};
+constexpr TableView kTablesD041[] = {tableOf<kRowsD041>()};
 
 }  // namespace
 
-constinit const std::span<const Property> settingEnumProperties = kSettingEnumProperties;
+// The codes of this unit.
+CAMDB_PROPS_SERVE(0xD040, describeD040,                                nullptr, kTablesD040);
+CAMDB_PROPS_SERVE(0xD041, describeEnumeration<kRowsD041, kSettable16>, nullptr, kTablesD041);
 
 }  // namespace camdb::props

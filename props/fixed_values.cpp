@@ -167,15 +167,15 @@ constexpr ValueRow k5A02Rows[] = {
 };
 static_assert(rowCount(k5A02Rows) == 61);
 
-// The codes of this unit.
-constexpr Property kProperties[] = {
-    {0x0001, describeFixedValue<k0001Rows>, bareFixedValue<k0001Rows>},
-    {0x5A01, describeFixedValue<k5A01Rows>, bareFixedValue<k5A01Rows>},
-    {0x5A02, describeFixedValue<k5A02Rows>, bareFixedValue<k5A02Rows>},
-};
+constexpr TableView k0001Tables[] = {tableOf<k0001Rows>()};
+constexpr TableView k5A01Tables[] = {tableOf<k5A01Rows>()};
+constexpr TableView k5A02Tables[] = {tableOf<k5A02Rows>()};
 
 }  // namespace
 
-constinit const std::span<const Property> fixedValueProperties = kProperties;
+// The codes of this unit.
+CAMDB_PROPS_SERVE(0x0001, describeFixedValue<k0001Rows>, bareFixedValue<k0001Rows>, k0001Tables);
+CAMDB_PROPS_SERVE(0x5A01, describeFixedValue<k5A01Rows>, bareFixedValue<k5A01Rows>, k5A01Tables);
+CAMDB_PROPS_SERVE(0x5A02, describeFixedValue<k5A02Rows>, bareFixedValue<k5A02Rows>, k5A02Tables);
 
 }  // namespace camdb::props

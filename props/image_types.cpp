@@ -155,12 +155,10 @@ int32_t imageTypeValue(const Query& query, Reply& reply) noexcept {
     return reply.answer(kArrayBytes, [](DatasetWriter& w) { writeZeroArray(w); });
 }
 
-constexpr Property kImageTypeProperties[] = {
-    {kImageTypeCode, describeImageTypes, imageTypeValue},
-};
+constexpr TableView kImageTypeTables[] = {tableOf<kImageTypeRows>()};
 
 }  // namespace
 
-constinit const std::span<const Property> imageTypeProperties = kImageTypeProperties;
+CAMDB_PROPS_SERVE(0xD02C, describeImageTypes, imageTypeValue, kImageTypeTables);
 
 }  // namespace camdb::props

@@ -48,12 +48,9 @@ int32_t modelNameValue(const Query& query, Reply& reply) noexcept {
     return reply.answer(kNameFieldBytes, [&](DatasetWriter& w) { writeNameField(w, query.model); });
 }
 
-constexpr Property kModelNameProperties[] = {
-    {kModelNameCode, describeModelName, modelNameValue},
-};
-
 }  // namespace
 
-constinit const std::span<const Property> modelNameProperties = kModelNameProperties;
+// No table of its own: the model-name list is its keys.
+CAMDB_PROPS_SERVE(0xD032, describeModelName, modelNameValue, {});
 
 }  // namespace camdb::props

@@ -1,5 +1,6 @@
 // Shared pieces of the vendor-property units: the query, the dataset head, the
-// generic DevicePropDesc forms, row keys and the name groups.
+// generic DevicePropDesc forms, row keys and the name groups, and the check of each
+// unit's codes against the registry (camdb/properties.h).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "base/dataset_writer.h"
 #include "base/reply.h"
 #include "camdb/camdb.h"
+#include "camdb/properties.h"
 
 namespace camdb::props {
 
@@ -36,14 +38,6 @@ inline void writeHead(DatasetWriter& w, uint16_t code, DataType type, Access acc
 
 using Handler = int32_t (*)(const Query&, Reply&) noexcept;
 
-// A property code with its description handler and, where the value function
-// answers the code, its value handler (null otherwise).
-struct Property {
-    uint16_t code;
-    Handler describe;
-    Handler value;
-};
-
 // Name groups: a key naming a group matches each of its names.
 inline constexpr std::string_view kW8Group[] = {"Fennic W8", "Nuvo Orla 80", "Vela Nuvo 80", "RK W8",
                                                 "Orla 80",   "Vela 80",      "Vela 80, RK W8, Orla 80"};
@@ -57,7 +51,10 @@ inline bool inGroup(std::span<const std::string_view> group, std::string_view na
     return false;
 }
 
-// A row key: one name, or every name of a name group (in the group's order).
+// A row key: one name, or every name of a name group (in the group's order). Every
+// key is a catalogue model name, an alias name, a listed name, a name a combined
+// model name joins, or an internal row key (camdb/property_tables.hpp), which
+// tests/internal/props_table_keys_test.cpp holds through each Property's tables.
 struct Key {
     constexpr Key(const char* single) : name(single) {}
     template <std::size_t N>
@@ -86,6 +83,87 @@ const Row* findRow(std::span<const Row> rows, std::string_view key) noexcept {
         if (row.key.matches(key)) return &row;
     return nullptr;
 }
+
+// A table as the check of its keys reads it (tests/internal): its row count and
+// the key of a row.
+struct TableView {
+    std::size_t rows;
+    Key (*key)(std::size_t row) noexcept;
+};
+
+template <const auto& Rows>
+Key keyOf(std::size_t row) noexcept {
+    return Rows[row].key;
+}
+
+template <const auto& Rows>
+constexpr TableView tableOf() noexcept {
+    return {std::size(Rows), &keyOf<Rows>};
+}
+
+// What serves one property code: its description handler, its value handler where
+// the value function answers the code (null otherwise), and every table whose keys
+// the handlers compare names with.
+struct Property {
+    Handler describe;
+    Handler value;
+    std::span<const TableView> tables;
+};
+
+// The registry (camdb/properties.h) as the units check their handlers against it.
+struct RegistryRow {
+    uint16_t code;
+    bool described;
+    bool valued;
+};
+#define CAMDB_PROPS_REGISTRY_ROW(code, label, answers, modes) \
+    {code, ((answers)&CAMDB_ANSWERS_DESC) != 0, ((answers)&CAMDB_ANSWERS_VALUE) != 0},
+inline constexpr RegistryRow kRegistry[] = {CAMDB_PROPERTIES(CAMDB_PROPS_REGISTRY_ROW)};
+#undef CAMDB_PROPS_REGISTRY_ROW
+
+constexpr bool inCodeOrder(std::span<const RegistryRow> rows) noexcept {
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (rows[i - 1].code >= rows[i].code) return false;
+    return true;
+}
+static_assert(inCodeOrder(kRegistry), "camdb/properties.h lists each code once, in ascending order");
+
+// Whether the registry holds the code. (Rows are compared in place rather than
+// found by pointer: under UBSan, GCC takes no pointer into the table as constant.)
+constexpr bool registered(uint16_t code) noexcept {
+    for (const RegistryRow& row : kRegistry)
+        if (row.code == code) return true;
+    return false;
+}
+
+// Whether the registry's row of the code agrees with these handlers: a description
+// handler where the description function answers it, a value handler where the
+// value function does. A missing handler is the literal nullptr, told by its type (GCC
+// with UBSan takes no function address as a constant); the tables take no part.
+template <class Describe, class Value>
+constexpr bool matchesRegistry(uint16_t code, Describe, Value, std::span<const TableView>) noexcept {
+    constexpr bool describes = !std::is_null_pointer_v<Describe>;
+    constexpr bool values = !std::is_null_pointer_v<Value>;
+    for (const RegistryRow& row : kRegistry)
+        if (row.code == code) return describes == row.described && values == row.valued;
+    return true;  // unregistered: the assertion before this one says so
+}
+
+// Each registered code's Property, defined by the unit that serves it through
+// CAMDB_PROPS_SERVE; the dispatch (props/dispatch.cpp) is built from the same list,
+// so a registry row without a unit's Property fails to link, naming the code.
+#define CAMDB_PROPS_DECLARE(code, label, answers, modes) extern const Property property_##code;
+CAMDB_PROPERTIES(CAMDB_PROPS_DECLARE)
+#undef CAMDB_PROPS_DECLARE
+
+// CAMDB_PROPS_SERVE(code, describe, value, tables) defines the Property of a code,
+// at namespace scope in camdb::props; the build stops when the code has no registry
+// row or the handlers disagree with it.
+#define CAMDB_PROPS_SERVE(code, ...)                                                                    \
+    static_assert(registered(code), "property " #code " has no row in camdb/properties.h");               \
+    static_assert(matchesRegistry(code, __VA_ARGS__),                                                   \
+                  "property " #code ": camdb/properties.h says otherwise which functions answer it");  \
+    constinit const Property property_##code { __VA_ARGS__ }
 
 // Generic forms.
 int32_t fixedValue32(Reply& reply, uint16_t code, uint32_t value) noexcept;  // UINT32, get only, 14 bytes
@@ -177,16 +255,5 @@ template <const auto& Rows, EnumerationForm Form>
 int32_t describeEnumeration(const Query& query, Reply& reply) noexcept {
     return describeEnumerationFor<Rows, Form>(query.model, query, reply);
 }
-
-// The property units, each a list of the codes it serves. Constant objects rather
-// than accessor functions, so that the dispatch reads them without a call.
-extern const std::span<const Property> fixedValueProperties;   // 0x0001, 0x5A01, 0x5A02
-extern const std::span<const Property> captureEnumProperties;  // 0xD00A .. 0xD013
-extern const std::span<const Property> exposureEnumProperties; // 0xD01C .. 0xD01F
-extern const std::span<const Property> imageTypeProperties;    // 0xD02C
-extern const std::span<const Property> arrayProperties;        // 0xD02D, 0xD048
-extern const std::span<const Property> modelNameProperties;    // 0xD032
-extern const std::span<const Property> settingEnumProperties;  // 0xD040, 0xD041
-extern const std::span<const Property> scalarProperties;       // 0xD046, 0xD047, 0xD049
 
 }  // namespace camdb::props

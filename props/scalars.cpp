@@ -5,10 +5,6 @@
 namespace camdb::props {
 namespace {
 
-constexpr uint16_t kScalarD046Code = 0xD046;
-constexpr uint16_t kScalarD047Code = 0xD047;
-constexpr uint16_t kModelIdCode = 0xD049;
-
 // 0xD046 table: row key and value, in the shared row-key order; "Fennic W7" and
 // "Vela Nuvo 70" have no row.
 constexpr ShortValueRow kRowsD046[] = {
@@ -171,14 +167,15 @@ constexpr ValueRow kModelIdRows[] = {
 };
 static_assert(rowCount(kModelIdRows) == 61);
 
-constexpr Property kScalarProperties[] = {
-    {kScalarD046Code, describeFixedValue<kRowsD046>, bareFixedValue<kRowsD046>},
-    {kScalarD047Code, describeFixedValue<kRowsD047>, bareFixedValue<kRowsD047>},
-    {kModelIdCode, describeFixedValue<kModelIdRows>, bareFixedValue<kModelIdRows>},
-};
+constexpr TableView kTablesD046[] = {tableOf<kRowsD046>()};
+constexpr TableView kTablesD047[] = {tableOf<kRowsD047>()};
+constexpr TableView kModelIdTables[] = {tableOf<kModelIdRows>()};
 
 }  // namespace
 
-constinit const std::span<const Property> scalarProperties = kScalarProperties;
+// The codes of this unit.
+CAMDB_PROPS_SERVE(0xD046, describeFixedValue<kRowsD046>, bareFixedValue<kRowsD046>, kTablesD046);
+CAMDB_PROPS_SERVE(0xD047, describeFixedValue<kRowsD047>, bareFixedValue<kRowsD047>, kTablesD047);
+CAMDB_PROPS_SERVE(0xD049, describeFixedValue<kModelIdRows>, bareFixedValue<kModelIdRows>, kModelIdTables);
 
 }  // namespace camdb::props

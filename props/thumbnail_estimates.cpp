@@ -199,13 +199,13 @@ int32_t estimatesValue(const Query& query, Reply& reply) noexcept {
     return row != nullptr ? bareArray(reply, row->values) : StatusNotAvailable;
 }
 
-constexpr Property kArrayProperties[] = {
-    {kThumbnailAreaCode, describeArea, areaValue},
-    {kSizeEstimatesCode, describeEstimates, estimatesValue},
-};
+constexpr TableView kAreaTables[] = {tableOf<kAreaRows>()};
+constexpr TableView kEstimateTables[] = {tableOf<kEstimateRows>()};
 
 }  // namespace
 
-constinit const std::span<const Property> arrayProperties = kArrayProperties;
+// The codes of this unit.
+CAMDB_PROPS_SERVE(0xD02D, describeArea, areaValue, kAreaTables);
+CAMDB_PROPS_SERVE(0xD048, describeEstimates, estimatesValue, kEstimateTables);
 
 }  // namespace camdb::props

@@ -7,7 +7,8 @@
 //   items as typed values; the size query and the fill are done inside.
 // - camdb::modelIds(), camdb::modelNames(): the catalogue and the model-name list.
 // - camdb::describeProperty(), camdb::propertyValue(): the vendor-property answers,
-//   raw or decoded by the decoder of camdb/prop_desc.hpp.
+//   raw or decoded by the decoder of camdb/prop_desc.hpp; the codes to ask, and the
+//   modes, are the registry's (camdb/properties.hpp).
 //
 // Every call that can fail returns a camdb::Result<T> (camdb/result.hpp): either the
 // value or a camdb::Error (the library's status, a refused argument, or an answer
@@ -29,6 +30,7 @@
 
 #include "camdb/camdb.h"
 #include "camdb/prop_desc.hpp"
+#include "camdb/properties.hpp"
 #include "camdb/result.hpp"
 
 class HostCamera;

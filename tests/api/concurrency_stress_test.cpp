@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "camdb/camdb.h"
+#include "camdb/properties.hpp"
 #include "support/fake_camera.h"
 
 namespace {
@@ -92,9 +93,12 @@ std::vector<std::string> modelNameList() {
     return names;
 }
 
-constexpr uint32_t kCodes[] = {0x0001, 0x5A01, 0x5A02, 0xD00A, 0xD00B, 0xD00C, 0xD00D, 0xD010, 0xD011,
-                               0xD012, 0xD013, 0xD01C, 0xD01D, 0xD01E, 0xD01F, 0xD02C, 0xD02D, 0xD032,
-                               0xD040, 0xD041, 0xD046, 0xD047, 0xD048, 0xD049};
+// The registered codes and one between two of them that the library refuses.
+std::vector<uint32_t> codes() {
+    std::vector<uint32_t> all(camdb::propertyCodes.begin(), camdb::propertyCodes.end());
+    all.push_back(0xD00B);
+    return all;
+}
 
 std::vector<Work> everyCall() {
     std::vector<Work> work;
@@ -132,10 +136,9 @@ std::vector<Work> everyCall() {
                             const int32_t status = RKCamDataResetByModelName(name.c_str(), &record);
                             return recordAnswer(status, record);
                         }});
-        for (const uint32_t code : kCodes)
+        for (const uint32_t code : codes())
             work.push_back({"properties " + name + " " + std::to_string(code), [name, code] {
                                 Answer answer;
-                                const int32_t modes[] = {0, 1, 4, 0x7FFF, 0x7FFE};
                                 auto property = [&](bool describe, const int32_t* mode) {
                                     uint32_t size = 0xFFFFFFFFu;
                                     auto call = [&](uint32_t* count, void* buffer) {
@@ -151,7 +154,7 @@ std::vector<Work> everyCall() {
                                 };
                                 property(false, nullptr);
                                 property(true, nullptr);
-                                for (const int32_t& mode : modes) property(true, &mode);
+                                for (const int32_t& mode : camdb::propertyModes) property(true, &mode);
                                 return answer;
                             }});
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "camdb/camdb.h"
+#include "camdb/properties.hpp"
 #include "support/fake_camera.h"
 
 namespace {
@@ -113,10 +114,12 @@ std::vector<std::string> modelNameList() {
     return names;
 }
 
-constexpr uint32_t kCodes[] = {0x0001, 0x5A01, 0x5A02, 0xD00A, 0xD00C, 0xD00D, 0xD010, 0xD011, 0xD012, 0xD013,
-                               0xD01C, 0xD01D, 0xD01E, 0xD01F, 0xD02C, 0xD02D, 0xD032, 0xD040, 0xD041, 0xD046,
-                               0xD047, 0xD048, 0xD049};
-const int32_t kModes[] = {0, 1, 4, 0x7FFF, 0x7FFE};
+// Null first, then every mode value some property tells apart.
+std::vector<const int32_t*> everyMode() {
+    std::vector<const int32_t*> modes{nullptr};
+    for (const int32_t& mode : camdb::propertyModes) modes.push_back(&mode);
+    return modes;
+}
 
 struct PropertyCall {
     std::string label;
@@ -132,11 +135,11 @@ std::vector<PropertyCall> everyPropertyAnswer() {
         names.emplace_back(key);
     std::vector<PropertyCall> calls;
     for (const std::string& name : names)
-        for (const uint32_t code : kCodes) {
+        for (const uint32_t code : camdb::propertyCodes) {
             const std::string label = name + " code " + std::to_string(code);
             calls.push_back({label + " value", propertyOf(false, name, code, nullptr), true});
             calls.push_back({label, propertyOf(true, name, code, nullptr), code != 0xD01E});
-            for (const int32_t& mode : kModes)
+            for (const int32_t& mode : camdb::propertyModes)
                 calls.push_back({label + " mode " + std::to_string(mode), propertyOf(true, name, code, &mode), true});
         }
     return calls;
@@ -235,12 +238,12 @@ TEST_F(ContractEdges, VeryLongModelNamesFindNothing) {
         CamData* record = held;
         EXPECT_EQ(RKCamDataResetByModelName(name.c_str(), &record), StatusNotAvailable);
         EXPECT_EQ(record, held);
-        for (const uint32_t code : kCodes) {
+        for (const uint32_t code : camdb::propertyCodes) {
             SCOPED_TRACE(code);
             Bytes buffer(600, kFill);
             uint32_t count = kCountSentinel;
             EXPECT_EQ(CDGetDevicePropValue(name.c_str(), code, &count, buffer.data(), nullptr), StatusNotAvailable);
-            for (const int32_t* mode : {static_cast<const int32_t*>(nullptr), &kModes[2], &kModes[3]}) {
+            for (const int32_t* mode : everyMode()) {
                 EXPECT_EQ(CDGetDevicePropDesc(name.c_str(), code, &count, nullptr, mode), StatusNotAvailable);
                 EXPECT_EQ(CDGetDevicePropDesc(name.c_str(), code, &count, buffer.data(), mode), StatusNotAvailable);
             }

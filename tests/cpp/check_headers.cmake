@@ -1,9 +1,9 @@
 # cmake -P driver of public_headers_compile; the variables come from tests/cpp.
 #
-# camdb.h compiles warning-free as strict C89, C99, C++98 and C++14 (and, where
-# clang-cl is found, as C and C++14 at /W4 the way an MSVC host compiles it); each
-# header of the C++20 layer compiles on its own, with and without exceptions, so a
-# host may include any of them first.
+# camdb.h and camdb/properties.h compile warning-free as strict C89, C99, C++98 and
+# C++14 (and, where clang-cl is found, as C and C++14 at /W4 the way an MSVC host
+# compiles them); each header of the C++20 layer compiles on its own, with and
+# without exceptions, so a host may include any of them first.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -39,6 +39,39 @@ if(CLANG_CL)
   set(msvc ${CLANG_CL} --target=i686-pc-windows-msvc /nologo /W4 /WX /Zs -I${INCLUDE_DIR})
   compiles("camdb.h as MSVC C" ${WORK_DIR}/c_header.c ${msvc} /TC --)
   compiles("camdb.h as MSVC C++14" ${WORK_DIR}/cpp_header.cpp ${msvc} /TP /std:c++14 --)
+endif()
+
+# camdb/properties.h expanded the two ways its comment shows: the rows' code, label
+# and answers (every language), and their modes too (C99, C++, MSVC).
+set(registry_rows "#include \"camdb/properties.h\"
+#define ROW(code, label, answers, modes) {code, label, answers},
+struct row { unsigned code; const char* label; int answers; };
+extern const struct row rows[];
+const struct row rows[] = {CAMDB_PROPERTIES(ROW)};
+")
+set(registry_modes "#include \"camdb/properties.h\"
+#define UNPAREN(...) __VA_ARGS__
+#define MODES(code, label, answers, modes) extern const long modes_##code[]; const long modes_##code[] = {-1, UNPAREN modes};
+CAMDB_PROPERTIES(MODES)
+")
+foreach(kind rows modes)
+  foreach(extension c cpp)
+    file(WRITE ${WORK_DIR}/registry_${kind}.${extension} "${registry_${kind}}")
+  endforeach()
+endforeach()
+foreach(standard c89 c99)
+  compiles("properties.h rows as ${standard}" ${WORK_DIR}/registry_rows.c ${C_COMPILER} -std=${standard} ${strict})
+endforeach()
+compiles("properties.h modes as c99" ${WORK_DIR}/registry_modes.c ${C_COMPILER} -std=c99 ${strict})
+foreach(standard c++98 c++14)
+  compiles("properties.h rows as ${standard}" ${WORK_DIR}/registry_rows.cpp ${CXX_COMPILER} -std=${standard} ${strict})
+endforeach()
+compiles("properties.h modes as c++14" ${WORK_DIR}/registry_modes.cpp ${CXX_COMPILER} -std=c++14 ${strict})
+if(CLANG_CL)
+  foreach(kind rows modes)
+    compiles("properties.h ${kind} as MSVC C" ${WORK_DIR}/registry_${kind}.c ${msvc} /TC --)
+    compiles("properties.h ${kind} as MSVC C++14" ${WORK_DIR}/registry_${kind}.cpp ${msvc} /TP /std:c++14 --)
+  endforeach()
 endif()
 
 file(GLOB layer RELATIVE ${INCLUDE_DIR}/camdb ${INCLUDE_DIR}/camdb/*.hpp)

@@ -13,6 +13,7 @@
 
 #include "base/memory_testing.h"
 #include "camdb/camdb.h"
+#include "camdb/properties.hpp"
 #include "support/fake_camera.h"
 
 namespace {
@@ -165,12 +166,9 @@ TEST(FaultSweep, ListsAndProperties) {
                          if (capacity != 48) o.count = capacity;
                          return status;
                      }});
-    const uint32_t codes[] = {0x0001, 0x5A01, 0x5A02, 0xD00A, 0xD00C, 0xD00D, 0xD010, 0xD011, 0xD012, 0xD013, 0xD01C,
-                              0xD01D, 0xD01E, 0xD01F, 0xD02C, 0xD02D, 0xD032, 0xD040, 0xD041, 0xD046, 0xD047, 0xD048,
-                              0xD049};
     static const int32_t kModes[] = {4, 0x7FFF};
     for (const char* name : {"Fennic K1", "Fennic W8", "Astra-9X", "Fennic K7"})
-        for (const uint32_t code : codes)
+        for (const uint32_t code : camdb::propertyCodes)
             for (const int32_t* mode : {static_cast<const int32_t*>(nullptr), &kModes[0], &kModes[1]})
                 for (const bool describe : {true, false}) {
                     auto call = [=](uint32_t* count, void* buffer) {

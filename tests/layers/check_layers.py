@@ -28,9 +28,10 @@ LAYERS = {
     "include/camdb": set(),
 }
 
-# The public headers that the library implements: its C API and the host camera
-# interface. The C++ layer (camdb.hpp) sits on top of that API, not under it.
-API_HEADERS = {"include/camdb/camdb.h", "include/camdb/host_camera.h"}
+# The public headers that the library implements: its C API, the host camera
+# interface and the property registry. The C++ layer (camdb.hpp) sits on top of
+# that API, not under it.
+API_HEADERS = {"include/camdb/camdb.h", "include/camdb/host_camera.h", "include/camdb/properties.h"}
 
 # Where a quoted include is looked for after the including file's own folder, as
 # the build's include paths give it: the source root, then the public headers.

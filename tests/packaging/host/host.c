@@ -1,7 +1,12 @@
-/* A C host: the first catalogue model, a record for it, its model ID read back. */
+/* A C host: the first catalogue model, a record for it, its model ID read back;
+ * the property registry's codes counted. */
 #include <stdio.h>
 
 #include <camdb/camdb.h>
+#include <camdb/properties.h>
+
+#define CAMDB_HOST_CODE(code, label, answers, modes) code,
+static const unsigned propertyCodes[] = {CAMDB_PROPERTIES(CAMDB_HOST_CODE)};
 
 int main(void) {
     uint32_t modelId = 0;
@@ -27,6 +32,7 @@ int main(void) {
         fputs("RKCamDataRelease failed\n", stderr);
         return 4;
     }
-    printf("C host: model 0x%08lX\n", (unsigned long)modelId);
+    printf("C host: model 0x%08lX; %u property codes, 0x%04X first\n", (unsigned long)modelId,
+           (unsigned)(sizeof propertyCodes / sizeof propertyCodes[0]), propertyCodes[0]);
     return 0;
 }

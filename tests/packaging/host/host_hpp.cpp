@@ -1,9 +1,11 @@
 // A C++20 host through the header-only layer: the catalogue's first model by ID,
 // its name read back, the model-name list, and the first name's model-name
-// property decoded. The layer's parts are named too, so each must be installed.
+// property decoded, that property's code taken from the registry. The layer's
+// parts are named too, so each must be installed.
 #include <cstdio>
 
 #include <camdb/prop_desc.hpp>
+#include <camdb/properties.hpp>
 #include <camdb/result.hpp>
 #include <camdb/camdb.hpp>
 
@@ -29,7 +31,12 @@ int main() {
         std::fputs("camdb::modelNames() gave no name\n", stderr);
         return 4;
     }
-    camdb::Result<camdb::PropertyDescription> described = camdb::describeProperty(names->front(), 0xD032);
+    const camdb::PropertyInfo* modelName = camdb::findProperty(0xD032);
+    if (modelName == nullptr || !modelName->valued) {
+        std::fputs("the registry does not hold the model-name property, answered by both functions\n", stderr);
+        return 6;
+    }
+    camdb::Result<camdb::PropertyDescription> described = camdb::describeProperty(names->front(), modelName->code);
     if (!described || described->current.text != names->front()) {
         std::fputs("the model-name property does not give the first listed name back\n", stderr);
         return 5;

@@ -1,0 +1,96 @@
+// Every row key of every property table is a name the library knows otherwise (the
+// contract in camdb/property_tables.hpp): a misspelt key cannot hide in a table, and
+// the registry scan (tests/api/props_registry_scan_test.cpp), which asks exactly
+// these names, reaches every row a handler has.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "camdb/properties.h"
+#include "camdb/property_tables.hpp"
+#include "props/property.h"
+#include "support/known_names.h"
+
+namespace {
+
+namespace props = camdb::props;
+
+struct Served {
+    uint16_t code;
+    const props::Property* property;
+};
+
+#define CAMDB_TEST_SERVED(code, label, answers, modes) {code, &props::property_##code},
+constexpr Served kServed[] = {CAMDB_PROPERTIES(CAMDB_TEST_SERVED)};
+#undef CAMDB_TEST_SERVED
+
+std::string hex4(uint16_t code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", code);
+    return text;
+}
+
+// The names of a row: its key, or every name of its name group.
+std::vector<std::string_view> namesOf(const props::Key& key) {
+    if (key.group.empty()) return {key.name};
+    return {key.group.begin(), key.group.end()};
+}
+
+// Every name a table of the code keys a row with.
+std::vector<std::string_view> tableKeys(const props::Property& property) {
+    std::vector<std::string_view> keys;
+    for (const props::TableView& table : property.tables)
+        for (std::size_t row = 0; row < table.rows; ++row)
+            for (std::string_view name : namesOf(table.key(row))) keys.push_back(name);
+    return keys;
+}
+
+bool contains(const std::vector<std::string>& names, std::string_view name) {
+    for (const std::string& known : names)
+        if (known == name) return true;
+    return false;
+}
+
+TEST(PropertyTableKeys, EveryKeyIsAKnownName) {
+    const std::vector<std::string> known = camdb_test::rowKeyNames();
+    ASSERT_FALSE(known.empty());
+    for (const Served& served : kServed)
+        for (std::string_view key : tableKeys(*served.property))
+            EXPECT_TRUE(contains(known, key))
+                << hex4(served.code) << ": a row keyed \"" << key
+                << "\", which is no catalogue model name, alias name, listed name, name joined in a combined "
+                   "model name or internal row key (camdb/property_tables.hpp)";
+}
+
+// A property that names no tables would escape the check above; 0xD032 alone has
+// none, its keys being the model-name list.
+TEST(PropertyTableKeys, EveryPropertyNamesItsTables) {
+    for (const Served& served : kServed)
+        EXPECT_EQ(served.property->tables.empty(), served.code == 0xD032)
+            << hex4(served.code) << (served.property->tables.empty() ? ": names no table" : ": names tables");
+}
+
+// The keys that name no camera are documented where they are used, and nowhere else.
+TEST(PropertyTableKeys, InternalRowKeysAreKeysOfTheirPropertyAndNameNoCamera) {
+    std::vector<std::string> cameraNames = camdb_test::listedNames();
+    for (const camdb_test::CatalogueNames& entry : camdb_test::catalogueNames()) {
+        cameraNames.push_back(entry.modelName);
+        for (const std::string& alias : entry.aliases) cameraNames.push_back(alias);
+        for (const std::string& joined : camdb_test::split(entry.modelName, ", ")) cameraNames.push_back(joined);
+    }
+    for (const camdb::InternalRowKey& internal : camdb::internalRowKeys) {
+        EXPECT_FALSE(contains(cameraNames, internal.key)) << "\"" << internal.key << "\" names a camera";
+        for (const Served& served : kServed) {
+            bool keyed = false;
+            for (std::string_view key : tableKeys(*served.property)) keyed = keyed || key == internal.key;
+            EXPECT_EQ(keyed, served.code == internal.code)
+                << "\"" << internal.key << "\", documented for " << hex4(internal.code) << ", "
+                << (keyed ? "is a key of " : "is no key of ") << hex4(served.code);
+        }
+    }
+}
+
+}  // namespace
