@@ -47,7 +47,7 @@ struct PropertyInfo {
 };
 
 #define CAMDB_DETAIL_UNPAREN(...) __VA_ARGS__
-#define CAMDB_DETAIL_PROPERTY_INFO(code, label, answers, modes)                                  \
+#define CAMDB_DETAIL_PROPERTY_INFO(code, label, answers, modes)                                          \
     PropertyInfo{code, label, ((answers)&CAMDB_ANSWERS_DESC) != 0, ((answers)&CAMDB_ANSWERS_VALUE) != 0, \
                  detail::ModeList{CAMDB_DETAIL_UNPAREN modes}},
 inline constexpr PropertyInfo properties[] = {CAMDB_PROPERTIES(CAMDB_DETAIL_PROPERTY_INFO)};
