@@ -60,11 +60,13 @@ def props_seed(options, code, mode, name):
 
 def registry():
     """{code: modes} for every row of the registry, the modes in the row's order."""
+    text = REGISTRY.read_text()
     rows = {}
-    for code, _label, _answers, modes in PROPERTY_ROW.findall(REGISTRY.read_text()):
+    for code, _label, _answers, modes in PROPERTY_ROW.findall(text):
         rows[int(code, 16)] = [int(mode, 0) for mode in modes.split(",") if mode.strip()]
-    if not rows:
-        sys.exit(f"{REGISTRY}: no property row matches the documented expression")
+    written = sum(line.lstrip().startswith("CAMDB_PROPERTY(") for line in text.splitlines())
+    if not rows or len(rows) != written:
+        sys.exit(f"{REGISTRY}: {written} rows, {len(rows)} of them in the form of the documented expression")
     return rows
 
 
