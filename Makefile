@@ -59,7 +59,7 @@ PYTHON_STAGE := build/python/stage
 
 # The wheel, with the library just built inside, into build/python/. It is built
 # from a copy of python/, so that the work tree gets no build files; the package's
-# version must be CMake's, and its property table that of cli/known.h.
+# version must be CMake's, and its property table that of include/camdb/properties.h.
 python: native-release
 	$(PYTHON) python/tools/check_version.py .
 	$(PYTHON) python/tools/registry.py --check .
