@@ -5,7 +5,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 WINE_ENV := WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all
 
-.PHONY: all deps native native-release win32 test test-native test-win32 test-python python wine-boot demo clean
+.PHONY: all deps native native-release win32 test test-native test-win32 test-python bench-python python wine-boot demo clean
 
 all: native win32
 
@@ -59,7 +59,7 @@ PYTHON_STAGE := build/python/stage
 
 # The wheel, with the library just built inside, into build/python/. It is built
 # from a copy of python/, so that the work tree gets no build files; the package's
-# version must be CMake's, and its property table that of cli/known.h.
+# version must be CMake's, and its property table that of include/camdb/properties.h.
 python: native-release
 	$(PYTHON) python/tools/check_version.py .
 	$(PYTHON) python/tools/registry.py --check .
@@ -72,10 +72,17 @@ python: native-release
 	  --wheel-dir build/python $(PYTHON_STAGE)
 	@ls build/python/camdb-*.whl
 
-# The package's tests, against the library and inspector just built and the wheel.
+# The package's tests, against the library and inspector just built and the wheel;
+# the timing ratios (marker perf) only from bench-python, as a loaded machine skews them.
 test-python: python
 	CAMDB_LIBRARY=$(CURDIR)/build/native-release/libcamdb.so.6 CAMDB_INSPECTOR=$(CURDIR)/$(CAMDB_INSPECTOR) \
-	  $(PYTHON) -m pytest python/tests -p no:cacheprovider </dev/null
+	  $(PYTHON) -m pytest python/tests -p no:cacheprovider -m "not perf" </dev/null
+
+# The property calls against the bare ctypes call: the perf tests, then the table of BENCHMARKS.md.
+bench-python: native-release
+	CAMDB_LIBRARY=$(CURDIR)/build/native-release/libcamdb.so.6 CAMDB_INSPECTOR=$(CURDIR)/$(CAMDB_INSPECTOR) \
+	  $(PYTHON) -m pytest python/tests -p no:cacheprovider -m perf </dev/null; status=$$?; \
+	CAMDB_LIBRARY=$(CURDIR)/build/native-release/libcamdb.so.6 $(PYTHON) python/tests/timing.py; exit $$status
 
 # --- Reliability (RELIABILITY.md): fuzzing, ThreadSanitizer stress, memcheck, coverage ---
 FUZZ_TARGETS := live props names decoder

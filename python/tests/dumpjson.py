@@ -1,74 +1,54 @@
-"""The inspector's `camdb dump`, read in one place.
+"""The inspector's `camdb dump` (docs/json.md, docs/schemas/dump.schema.json), read
+in one place.
 
 The dump's field names and representations live here alone, so that a change of
-the dump's format touches only this file. Read defensively: the format tag may
-carry more than its name (a library version), and a model ID may be a number or
-a hex text.
+the dump's format touches only this file. The package's attribute names are the
+snake_case of the dump's field names (`item4Kind` is Record.item4_kind,
+`datasetBytes` PropertyDescription.dataset_bytes), so fields are renamed by rule,
+not by table; a field the package lacks then fails the comparison that asks for it.
 """
 
 from __future__ import annotations
 
 import json
+import re
 import subprocess
 from dataclasses import dataclass
 from typing import Any, Dict, List, Optional, Tuple
 
-FORMAT_PREFIX = "camdb-dump"
+# The whole tag; another version of the dump is another shape.
+FORMAT = "camdb-dump/2"
+_MODEL_ID = re.compile(r"0x[0-9A-F]{8}")
+_CODE = re.compile(r"0x[0-9A-F]{4}")
 
-# A record's fields: dump name -> the Record attribute that must equal it.
-RECORD_FIELDS = {
-    "modelId": "model_id",
-    "modelName": "model_name",
-    "aliasNames": "alias_names",
-    "aliases": "aliases",
-    "item4Kind": "item4_kind",
-    "item5Flag": "item5_flag",
-    "item6Flag": "item6_flag",
-    "imageSizeCount": "image_size_count",
-    "imageSizes": "image_sizes",
-    "item9Flag": "item9_flag",
-    "item10Mask": "item10_mask",
-    "thumbnailArea": "thumbnail_area",
-    "item12Flags": "item12_flags",
-    "item13Nibbles": "item13_nibbles",
-    "item14Level": "item14_level",
-    "item15Flag": "item15_flag",
-    "thumbnailSize": "thumbnail_size",
-    "item17Flag": "item17_flag",
-    "sizeEstimateCount": "size_estimate_count",
-    "sizeEstimates": "size_estimates",
-}
-# Fields of the objects inside a record's fields: dump name -> attribute name.
-NESTED_FIELDS = {
-    "label": "label", "width": "width", "height": "height",
-    "left": "left", "right": "right", "top": "top", "bottom": "bottom",
-    "qualityCode": "quality_code", "formatCode": "format_code", "sizeCode": "size_code",
-    "estimatedBytes": "estimated_bytes",
-}
-# A description's fields: dump name -> PropertyDescription attribute.
-DESCRIPTION_FIELDS = {
-    "code": "code", "dataType": "data_type", "settable": "settable", "default": "default",
-    "current": "current", "form": "form", "enumeration": "enumeration",
-    "datasetBytes": "dataset_bytes", "trailingZeros": "trailing_zeros",
-}
+
+def snake(name: str) -> str:
+    """A field name of the dump as the package's attribute: `sizeEstimateCount` ->
+    `size_estimate_count`, `item13Nibbles` -> `item13_nibbles`."""
+    return re.sub(r"(?<=[a-z0-9])([A-Z])", lambda m: "_" + m.group(1).lower(), name)
 
 
 def model_id(value: Any) -> Optional[int]:
-    """A model ID as the dump writes it: a number, or a hex text; None stays None."""
-    if value is None or isinstance(value, int):
-        return value
+    """A model ID as the dump writes it, "0x70333053"; null stays None."""
+    if value is None:
+        return None
+    if not isinstance(value, str) or not _MODEL_ID.fullmatch(value):
+        raise ValueError(f"not a model ID of the dump: {value!r}")
     return int(value, 16)
 
 
 def code_number(value: Any) -> int:
-    return value if isinstance(value, int) else int(value, 16)
+    """A property code as the dump writes it, "0xD00A"."""
+    if not isinstance(value, str) or not _CODE.fullmatch(value):
+        raise ValueError(f"not a property code of the dump: {value!r}")
+    return int(value, 16)
 
 
 def _plain(value: Any) -> Any:
     """A dump value in the package's terms: objects with the attribute names as
     keys, arrays as lists."""
     if isinstance(value, dict):
-        return {NESTED_FIELDS.get(k, k): _plain(v) for k, v in value.items()}
+        return {snake(k): _plain(v) for k, v in value.items()}
     if isinstance(value, list):
         return [_plain(v) for v in value]
     return value
@@ -87,15 +67,17 @@ class Answer:
 
 
 def _answer(entry: Dict[str, Any], decoded_key: str) -> Answer:
-    status = entry.get("status", 0)
+    status = entry["status"]
     if status != 0 or "bytes" not in entry:
         return Answer(status=status, error=entry.get("error"))
     raw = bytes.fromhex(entry["bytes"])
+    if entry["size"] != len(raw):
+        raise ValueError(f"the dump's size {entry['size']} is not that of its {len(raw)} bytes")
     decoded = None
     if decoded_key in entry:
         value = entry[decoded_key]
         if decoded_key == "description":
-            decoded = {DESCRIPTION_FIELDS[k]: v for k, v in value.items() if k in DESCRIPTION_FIELDS}
+            decoded = _plain(value)
             decoded["code"] = code_number(decoded["code"])
         else:
             decoded = {"value": value}
@@ -105,7 +87,8 @@ def _answer(entry: Dict[str, Any], decoded_key: str) -> Answer:
 @dataclass
 class Dump:
     format: str
-    catalogue: List[Dict[str, Any]]  # in catalogue order, fields by attribute name
+    library_version: Optional[str]
+    catalogue: List[Dict[str, Any]]  # entry i for catalogue position i, fields by attribute name
     model_names: List[str]
     row_keys: List[str]
     name_lookups: Dict[str, Optional[int]]
@@ -117,15 +100,16 @@ class Dump:
 def load(inspector: str) -> Dump:
     text = subprocess.run([inspector, "dump"], check=True, capture_output=True, text=True,
                           stdin=subprocess.DEVNULL).stdout
+    return parse(text)
+
+
+def parse(text: str) -> Dump:
     data = json.loads(text)
-    form = data.get("format")
-    if isinstance(form, dict):  # a tag with more fields than the name
-        form = form.get("name", "")
-    if not str(form).startswith(FORMAT_PREFIX):
-        raise ValueError(f"not a camdb dump: format {form!r}")
+    if data.get("format") != FORMAT:
+        raise ValueError(f"not a {FORMAT} document: format {data.get('format')!r}")
     catalogue = []
-    for entry in sorted(data["catalogue"], key=lambda e: e["position"]):
-        fields = {attribute: _plain(entry[name]) for name, attribute in RECORD_FIELDS.items()}
+    for entry in data["catalogue"]:
+        fields = _plain(entry)
         fields["model_id"] = model_id(entry["modelId"])
         catalogue.append(fields)
     descriptions: Dict[Tuple[str, int, Optional[int]], Answer] = {}
@@ -138,7 +122,8 @@ def load(inspector: str) -> Dump:
                 descriptions[key, code, mode] = answer
         values[key, code] = _answer(prop["value"], "value")
     return Dump(
-        format=str(form),
+        format=data["format"],
+        library_version=data["libraryVersion"],
         catalogue=catalogue,
         model_names=list(data["modelNames"]),
         row_keys=list(data["rowKeys"]),

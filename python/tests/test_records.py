@@ -124,15 +124,27 @@ def test_names_as_bytes_are_taken_as_they_are():
     assert camdb.device_prop_desc_raw(b"Fennic K6", 0xD00A, 4) == camdb.device_prop_desc_raw("Fennic K6", 0xD00A, 4)
 
 
-def test_a_changed_answer_is_decoded_afresh():
-    # The decoded call keeps its last reading for the same bytes; other bytes are read anew.
+@pytest.mark.parametrize("changed", [
+    lambda raw: raw[:-1] + b"\x07",  # another last enumeration value
+    lambda raw: raw[:5] + b"\x04" + raw[6:],  # another default
+])
+def test_every_decoded_call_reads_the_bytes_written_that_time(monkeypatch, changed):
+    # No reading is kept: when the library writes other bytes into the same buffer,
+    # the decoded call returns their reading.
     key = ("Fennic K6", 0xD00A, 4)
     expected = camdb.device_prop_desc(*key)
-    entry = camdb._props._desc_calls[key]
-    stale = camdb.decode_prop_desc(expected.raw[:-1] + b"\x07")
-    entry[3] = stale
+    function, arguments, buffer = camdb._props._desc_calls[key]
+    other = changed(expected.raw)
+
+    def writes_other_bytes(*args):
+        status = function(*args)
+        buffer.raw = other
+        return status
+
+    monkeypatch.setitem(camdb._props._desc_calls, key, (writes_other_bytes, arguments, buffer))
+    assert camdb.device_prop_desc(*key) == camdb.decode_prop_desc(other) != expected
+    monkeypatch.undo()
     assert camdb.device_prop_desc(*key) == expected
-    assert entry[3] == expected
 
 
 def test_the_package_docstring_example_holds():

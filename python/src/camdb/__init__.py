@@ -9,8 +9,10 @@ package's. camdb.library_path names the file loaded.
     >>> with camdb.record("Fennic K1") as r:
     ...     r.image_sizes
     [ImageSize(label='Large', width=1024, height=768), ImageSize(label='Small', width=512, height=384)]
-    >>> camdb.device_prop_desc("Fennic K6", camdb.PropertyCode.CODE_D00A, mode=4).enumeration
+    >>> camdb.device_prop_desc("Fennic K6", camdb.PropertyCode.CAPTURE_ENUM_D00A, mode=4).enumeration
     (0, 2, 6)
+    >>> camdb.PropertyCode.CODE_D00A.label, camdb.PropertyCode.CODE_D00A.modes
+    ('Capture enum D00A', (4,))
 
 Failures raise camdb.Error: NotAvailable, NoMoreItems, HostError (a status of a
 camera), BadAnswer (bytes that do not decode) or LibraryError. Misuse raises
@@ -27,7 +29,7 @@ from ._library import Library, current as library, load
 from ._props import (DataType, Form, PropertyDescription, PropertyValue, Value, decode_prop_desc, decode_prop_value,
                      device_prop_desc, device_prop_desc_raw, device_prop_value, device_prop_value_raw)
 from ._records import ImageSize, Record, SizeEstimate, ThumbnailArea, ThumbnailSize, models, names, record
-from ._registry import MODES, PropertyCode
+from ._registry import MODES, PROPERTIES, Answers, Property, PropertyCode
 from ._version import __version__
 from .camera import CAMERA_EXCEPTION_STATUS, Camera, record_from_connection
 
@@ -40,8 +42,9 @@ def __getattr__(name: str) -> Any:
 
 
 __all__ = [
-    "BadAnswer", "CAMERA_EXCEPTION_STATUS", "Camera", "DataType", "Error", "Form", "HostError", "ImageSize",
-    "Library", "LibraryError", "MODES", "NoMoreItems", "NotAvailable", "PropertyCode", "PropertyDescription",
+    "Answers", "BadAnswer", "CAMERA_EXCEPTION_STATUS", "Camera", "DataType", "Error", "Form", "HostError", "ImageSize",
+    "Library", "LibraryError", "MODES", "NoMoreItems", "NotAvailable", "PROPERTIES", "Property", "PropertyCode",
+    "PropertyDescription",
     "PropertyValue", "Record", "STATUS_NOT_AVAILABLE", "STATUS_NO_MORE_ITEMS", "STATUS_OK", "SizeEstimate",
     "StatusError", "ThumbnailArea", "ThumbnailSize", "Value", "__version__", "decode_prop_desc",
     "decode_prop_value", "device_prop_desc", "device_prop_desc_raw", "device_prop_value", "device_prop_value_raw",

@@ -134,7 +134,7 @@ class Library:
         # Per (model, code, mode): the prepared fill (function, C arguments, buffer)
         # and the last reading. The tables are constant, so the size once asked
         # holds for the library's life.
-        self.desc_calls: Dict[Tuple[object, object, object], list] = {}
+        self.desc_calls: Dict[Tuple[object, object, object], tuple] = {}
         self.value_calls: Dict[Tuple[object, object], tuple] = {}
         self.value_types: Dict[Tuple[object, object], int] = {}
 

@@ -148,16 +148,32 @@ def _read_values(raw: bytes, at: int, data_type: int, count: int) -> Tuple[Tuple
 
 
 # Per scalar data type: the member, the width, the reader of the head, default,
-# current and FormFlag, and where they end.
+# current and FormFlag, and where they end. Every reader is compiled once, here or
+# (the arrays, one per element count) on the first answer of that count.
 _SCALARS = {
     0x0002: (DataType.UINT8, 1, struct.Struct("<HHBBBB").unpack_from, HEAD_BYTES + 3),
     0x0004: (DataType.UINT16, 2, struct.Struct("<HHBHHB").unpack_from, HEAD_BYTES + 5),
     0x0006: (DataType.UINT32, 4, struct.Struct("<HHBIIB").unpack_from, HEAD_BYTES + 9),
 }
 _NO_FORM, _ENUMERATION = Form.NONE, Form.ENUMERATION
+_STR_END = HEAD_BYTES + 2 * TEXT_FIELD_BYTES  # where a STR dataset's FormFlag is
+_AUINT32 = DataType.AUINT32
+_STR = DataType.STR
+_EMPTY: Tuple[Value, ...] = ()
 
 
-def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[int] = None) -> PropertyDescription:
+def _name(raw: bytes, at: int) -> Optional[str]:
+    """The counted name at `at` when it is well formed; None sends the answer to the
+    step-by-step reader, which says what is wrong."""
+    zero = raw.find(0, at + 1, at + TEXT_FIELD_BYTES)
+    if zero < 0 or raw[at] != zero - at or raw.count(0, zero, at + TEXT_FIELD_BYTES) != at + TEXT_FIELD_BYTES - zero:
+        return None
+    return raw[at + 1:zero].decode("latin-1")
+
+
+def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[int] = None,
+                     _scalars: Callable = _SCALARS.get, _members: Callable = CODE_MEMBERS.get,
+                     _new: Callable = _tuple_new, _desc: type = PropertyDescription) -> PropertyDescription:
     """Decodes a DevicePropDesc answer.
 
     Refuses with camdb.BadAnswer (naming the offset) a dataset that ends early, a
@@ -165,30 +181,58 @@ def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[i
     a malformed counted name and non-zero bytes after the dataset. Given the code
     asked about, it also refuses an answer about another code and an answer whose
     bytes are all zero (a dataset starts with its non-zero code)."""
-    raw = data if type(data) is bytes else bytes(data)
+    raw = data if data.__class__ is bytes else bytes(data)
     size = len(raw)
-    # The common answer, a well-formed dataset of a scalar type, in few steps; any
-    # other takes the step-by-step reader, which gives every refusal.
-    scalar = _SCALARS.get(raw[2] | raw[3] << 8) if size > HEAD_BYTES + 2 else None
-    if scalar is not None and size >= scalar[3]:
-        dtype, width, read, at = scalar
-        property_code, _, access, default, current, form = read(raw, 0)
-        if access <= 1 and property_code and (code is None or property_code == code & 0xFFFF):
-            if form == 0:
-                if at == size or raw.count(0, at) == size - at:
-                    return _tuple_new(PropertyDescription, (
-                        CODE_MEMBERS.get(property_code, property_code), dtype, access == 1, default, current,
-                        _NO_FORM, (), at, size - at, raw))
-            elif form == 2 and size >= at + 2:
-                count = raw[at] | raw[at + 1] << 8
-                end = at + 2 + width * count
-                if end == size or (end < size and raw.count(0, end) == size - end):
-                    values = tuple(raw[at + 2:end]) if width == 1 else \
-                        _unpacker("H" if width == 2 else "I", count)(raw, at + 2)
-                    return _tuple_new(PropertyDescription, (
-                        CODE_MEMBERS.get(property_code, property_code), dtype, access == 1, default, current,
-                        _ENUMERATION, values, end, size - end, raw))
+    # The common answers, well-formed datasets of the types the library writes, in
+    # few steps; any other takes the step-by-step reader, which gives every refusal.
+    if size > HEAD_BYTES + 2:
+        data_type = raw[2] | raw[3] << 8
+        scalar = _scalars(data_type)
+        if scalar is not None:
+            dtype, width, read, at = scalar
+            if size >= at:
+                property_code, _, access, default, current, form = read(raw, 0)
+                if access <= 1 and property_code and (code is None or property_code == code & 0xFFFF):
+                    if form == 0:
+                        if at == size or raw.count(0, at) == size - at:
+                            return _new(_desc, (_members(property_code, property_code), dtype, access == 1, default,
+                                                current, _NO_FORM, _EMPTY, at, size - at, raw))
+                    elif form == 2 and size >= at + 2:
+                        count = raw[at] | raw[at + 1] << 8
+                        end = at + 2 + width * count
+                        if end == size or (end < size and raw.count(0, end) == size - end):
+                            values = tuple(raw[at + 2:end]) if width == 1 else \
+                                _unpacker("H" if width == 2 else "I", count)(raw, at + 2)
+                            return _new(_desc, (_members(property_code, property_code), dtype, access == 1, default,
+                                                current, _ENUMERATION, values, end, size - end, raw))
+        elif data_type == 0xFFFF:
+            if size > _STR_END and raw[_STR_END] == 0 and raw[4] <= 1:
+                property_code = raw[0] | raw[1] << 8
+                at = _STR_END + 1
+                if property_code and (code is None or property_code == code & 0xFFFF) and \
+                        (at == size or raw.count(0, at) == size - at):
+                    default = _name(raw, HEAD_BYTES)
+                    current = _name(raw, HEAD_BYTES + TEXT_FIELD_BYTES)
+                    if default is not None and current is not None:
+                        return _new(_desc, (_members(property_code, property_code), _STR, raw[4] == 1, default,
+                                            current, _NO_FORM, _EMPTY, at, size - at, raw))
+        elif data_type == 0x4006 and size >= 14:
+            property_code, _, access, count = _HEAD_COUNT(raw, 0)
+            at = 9 + 4 * count
+            if size >= at + 5 and access <= 1 and property_code and (code is None or property_code == code & 0xFFFF):
+                default = _unpacker("I", count)(raw, 9)
+                count = _U32(raw, at)[0]
+                at += 4 + 4 * count
+                if size > at and raw[at] == 0:
+                    current = _unpacker("I", count)(raw, at - 4 * count)
+                    at += 1
+                    if at == size or raw.count(0, at) == size - at:
+                        return _new(_desc, (_members(property_code, property_code), _AUINT32, access == 1, default,
+                                            current, _NO_FORM, _EMPTY, at, size - at, raw))
     return _decode_stepwise(raw, code)
+
+
+_HEAD_COUNT = struct.Struct("<HHBI").unpack_from
 
 
 def _decode_stepwise(raw: bytes, code: Optional[int]) -> PropertyDescription:
@@ -317,7 +361,7 @@ def _desc_first(model: Union[str, bytes], code: int, mode: Optional[int]) -> byt
     raw, again = _ask(library.get_device_prop_desc, "CDGetDevicePropDesc", name, ccode, mode_ref,
                       (model, code, mode))
     if again and len(library.desc_calls) < _LIMIT:
-        library.desc_calls[model, code, mode] = [*again, None]  # and the last reading, see device_prop_desc
+        library.desc_calls[model, code, mode] = again
     return raw
 
 
@@ -327,7 +371,7 @@ def device_prop_desc_raw(model: Union[str, bytes], code: int, mode: Optional[int
     `mode` None passes a null mode pointer, which a property may tell from 0.
     Refused: camdb.NotAvailable."""
     try:
-        function, arguments, buffer, _ = _desc_calls[model, code, mode]
+        function, arguments, buffer = _desc_calls[model, code, mode]
     except (KeyError, TypeError):
         return _desc_first(model, code, mode)
     if code.__class__ in _CODE_CLASSES and mode.__class__ in _MODE_CLASSES and not function(*arguments):
@@ -341,30 +385,25 @@ def device_prop_desc(model: Union[str, bytes], code: int, mode: Optional[int] = 
 
     Refused: camdb.NotAvailable; bytes that do not decode: camdb.BadAnswer."""
     try:
-        entry = _desc_calls[model, code, mode]
+        function, arguments, buffer = _desc_calls[model, code, mode]
     except (KeyError, TypeError):
-        return _decoded(_desc_first(model, code, mode), model, code, mode, None)
-    function, arguments, buffer, seen = entry
+        return _decoded(_desc_first(model, code, mode), model, code, mode)
     if code.__class__ in _CODE_CLASSES and mode.__class__ in _MODE_CLASSES and not function(*arguments):
-        raw = buffer.raw
-        # Decoding is a function of the bytes alone, and its result immutable: the
-        # same answer as last time has the same reading.
-        if seen is not None and seen.raw == raw:
-            return seen
-        return _decoded(raw, model, code, mode, entry)
-    return _decoded(_desc_first(model, code, mode), model, code, mode, None)
+        # Every call decodes the bytes the library wrote this time.
+        try:
+            return decode_prop_desc(buffer.raw, code)
+        except BadAnswer as e:
+            e.call, e.arguments = "CDGetDevicePropDesc", (model, code, mode)
+            raise
+    return _decoded(_desc_first(model, code, mode), model, code, mode)
 
 
-def _decoded(raw: bytes, model: Union[str, bytes], code: int, mode: Optional[int],
-             entry: Optional[list]) -> PropertyDescription:
+def _decoded(raw: bytes, model: Union[str, bytes], code: int, mode: Optional[int]) -> PropertyDescription:
     try:
-        description = decode_prop_desc(raw, code)
+        return decode_prop_desc(raw, code)
     except BadAnswer as e:
         e.call, e.arguments = "CDGetDevicePropDesc", (model, code, mode)
         raise
-    if entry is not None:
-        entry[3] = description
-    return description
 
 
 def _value_first(model: Union[str, bytes], code: int) -> bytes:
