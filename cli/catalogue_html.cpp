@@ -47,7 +47,8 @@ constexpr std::string_view kStyle = R"(
 @media (prefers-color-scheme:dark){:root{--muted:#aaa;--gap:#5a3d10;--yes:#1e4020}}
 *{box-sizing:border-box}
 body{font-family:system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans",sans-serif;line-height:1.45;margin:0 auto;
-padding:0 1rem 3rem;max-width:80rem;overflow-wrap:anywhere}
+padding:0 1rem 3rem;max-width:80rem}
+p,li,h1,h2,h3,h4,caption{overflow-wrap:anywhere}
 code,pre,.mono{font-family:ui-monospace,"DejaVu Sans Mono",Menlo,Consolas,monospace}
 pre{white-space:pre-wrap;word-break:break-all;margin:.5rem 0}
 a:focus-visible,summary:focus-visible,input:focus-visible,.scroll:focus-visible{outline:3px solid #1a73e8;outline-offset:2px}
@@ -57,7 +58,8 @@ table{border-collapse:collapse}
 caption{text-align:left;font-weight:600;padding:.25rem 0}
 th,td{border:1px solid var(--line);padding:.2rem .45rem;text-align:left;vertical-align:top}
 thead th{position:sticky;top:0;background:Canvas}
-.matrix td{text-align:center;white-space:nowrap}
+.matrix td,.matrix th{text-align:center;white-space:nowrap}
+.matrix tbody th{text-align:left}
 .matrix td.both,.matrix td.desc,.matrix td.value{background:var(--yes)}
 .matrix td.gap{background:var(--gap)}
 .matrix th.alias{font-weight:normal;padding-left:1.2rem}
