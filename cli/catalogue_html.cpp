@@ -65,6 +65,7 @@ thead th{position:sticky;top:0;background:Canvas}
 .matrix th.alias{font-weight:normal;padding-left:1.2rem}
 .muted{color:var(--muted)}
 .filter{margin:1rem 0;display:flex;flex-wrap:wrap;gap:.5rem;align-items:center}
+.filter[hidden]{display:none}
 .filter input{font:inherit;padding:.3rem .5rem;min-width:0;width:20rem;max-width:100%}
 section.model{border-top:2px solid var(--line);margin-top:2rem}
 ul.values{margin:0;padding-left:1.2rem}

@@ -40,7 +40,8 @@ class Browser:
 
         args = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--remote-debugging-pipe", f"--user-data-dir={profile}", "--window-size=1280,900", url]
+                # Containers give /dev/shm little room; a crashed renderer would fail the test for nothing.
+                "--disable-dev-shm-usage", "--remote-debugging-pipe", f"--user-data-dir={profile}", "--window-size=1280,900", url]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
         self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -263,6 +264,26 @@ def main():
         shot = browser.send("Page.captureScreenshot", {"format": "png"})
         with open(os.path.join(args.out, "camdb-catalogue-400.png"), "wb") as f:
             f.write(base64.b64decode(shot["data"]))
+
+        # Printed, the page drops the filter and lets wide tables run out of their boxes.
+        browser.send("Emulation.setEmulatedMedia", {"media": "print"})
+        printed = browser.js("""[getComputedStyle(document.getElementById('filter-form')).display,
+            getComputedStyle(document.querySelector('.scroll')).overflowX]""")
+        check(printed == ["none", "visible"], f"the print style hides the filter, unboxes tables: {printed}")
+
+        # Without scripting every model is there, and no dead filter box.
+        browser.send("Emulation.setEmulatedMedia", {"media": "screen"})
+        browser.send("Emulation.setScriptExecutionDisabled", {"value": True})
+        browser.send("Page.reload", {"ignoreCache": True})
+        time.sleep(0.5)
+        for _ in range(200):
+            if browser.js("document.readyState") == "complete":
+                break
+            time.sleep(0.05)
+        plain = browser.js("""[document.getElementById('filter-form').checkVisibility(),
+            [...document.querySelectorAll('section.model')].filter(e => e.checkVisibility()).length,
+            [...document.querySelectorAll('#models tbody tr')].filter(e => e.checkVisibility()).length]""")
+        check(plain == [False, len(models), len(models)], f"without scripting: no filter box, every model: {plain}")
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)
