@@ -48,6 +48,9 @@ demo: native-release
 	$(CAMDB_INSPECTOR) record "Fennic W8"
 	@echo
 	$(CAMDB_INSPECTOR) prop "Fennic K6" 0xD00A --mode 4
+	@echo
+	@$(CAMDB_INSPECTOR) catalogue --html build/native-release/camdb-catalogue.html >/dev/null
+	@echo "The catalogue as a page: $(CURDIR)/build/native-release/camdb-catalogue.html"
 
 clean:
 	rm -rf build

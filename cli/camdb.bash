@@ -34,7 +34,7 @@ _camdb() {
     COMPREPLY=()
 
     if ((COMP_CWORD == 1)); then
-        COMPREPLY=($(compgen -W "models names record props prop matrix dump tour --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "models names record props prop matrix dump catalogue tour --help --version" -- "$cur"))
         return
     fi
     case $command in
@@ -43,12 +43,19 @@ _camdb() {
         props) options="--mode --json" ;;
         prop) options="--mode --value --hex --json" ;;
         matrix) options="--mode --key --json" ;;
+        catalogue) options="--html" ;;
         dump | tour) options="" ;;
         *) return ;;
     esac
 
     case $prev in
         --mode) return ;;  # a number: nothing to offer
+        --html)
+            # File names may hold blanks: one per line, quoted as file names.
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+            ;;
         --key)
             _camdb_model_names "$camdb" "$cur"
             return
@@ -63,7 +70,7 @@ _camdb() {
     # option's value.
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --mode | --key) ((i++)) ;;
+            --mode | --key | --html) ((i++)) ;;
             -*) ;;
             *) ((positionals++)) ;;
         esac

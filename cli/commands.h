@@ -70,6 +70,19 @@ struct RecordOptions {
     bool json = false;
 };
 
+// One cell of the coverage matrix: whether a description answers in any of the
+// modes, and whether the value function answers. `camdb matrix` and the HTML
+// catalogue both read it, so the two cannot disagree.
+struct Coverage {
+    bool description = false;
+    bool value = false;
+};
+camdb::Result<Coverage> coverage(std::string_view key, uint16_t code, const std::vector<std::optional<int32_t>>& modes);
+
+struct CatalogueOptions {
+    std::string html;  // the file to write
+};
+
 int runModels(bool json);
 int runNames(bool json);
 int runRecord(const RecordOptions& options);
@@ -78,5 +91,6 @@ int runProp(const PropOptions& options);
 int runMatrix(const MatrixOptions& options);
 int runDump();
 int runTour();
+int runCatalogue(const CatalogueOptions& options);
 
 }  // namespace inspector

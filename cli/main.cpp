@@ -88,6 +88,11 @@ int run(int argc, char** argv) {
     CLI::App* dump = app.add_subcommand("dump", "The whole database as one JSON document (its only form; errors "
                                                 "too), for diffing two library versions");
 
+    CatalogueOptions catalogueOptions;
+    CLI::App* catalogue = app.add_subcommand("catalogue", "The whole database as one self-contained HTML page: "
+                                                          "models, coverage matrix, names, every record and property");
+    catalogue->add_option("--html", catalogueOptions.html, "Write the page to this file")->required();
+
     CLI::App* tour = app.add_subcommand("tour", "A typical host session with a simulated camera, narrated");
 
     // A command line that asks for JSON gets its errors as JSON too, the command
@@ -148,6 +153,7 @@ int run(int argc, char** argv) {
     }
     if (*dump) return runDump();
     if (*tour) return runTour();
+    if (*catalogue) return runCatalogue(catalogueOptions);
     return fail(kExitUsage, "no command given");
 }
 

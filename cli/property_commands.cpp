@@ -211,6 +211,17 @@ int runProp(const PropOptions& options) {
     return kExitOk;
 }
 
+camdb::Result<Coverage> coverage(std::string_view key, uint16_t code, const std::vector<std::optional<int32_t>>& modes) {
+    Coverage cell;
+    for (const std::optional<int32_t>& mode : modes) {
+        camdb::Result<std::vector<uint8_t>> bytes = camdb::describePropertyRaw(key, code, mode);
+        if (!bytes && bytes.error().kind == camdb::ErrorKind::BadArgument) return bytes.error();
+        cell.description = cell.description || bytes.ok();
+    }
+    cell.value = camdb::propertyValueRaw(key, code).ok();
+    return cell;
+}
+
 int runMatrix(const MatrixOptions& options) {
     std::vector<std::string> keys = options.keys;
     for (const std::string& key : keys)
@@ -239,13 +250,9 @@ int runMatrix(const MatrixOptions& options) {
         std::string line = fmt::format("{:<{}}", key, keyWidth);
         Json described = Json::array(), valued = Json::array();
         for (uint16_t code : kPropertyCodes) {
-            bool description = false;
-            for (const std::optional<int32_t>& mode : modes) {
-                camdb::Result<std::vector<uint8_t>> bytes = camdb::describePropertyRaw(key, code, mode);
-                if (!bytes && bytes.error().kind == camdb::ErrorKind::BadArgument) return fail(bytes.error());
-                description = description || bytes.ok();
-            }
-            const bool value = camdb::propertyValueRaw(key, code).ok();
+            const camdb::Result<Coverage> cell = coverage(key, code, modes);
+            if (!cell) return fail(cell.error());
+            const bool description = cell->description, value = cell->value;
             line += description && value ? "  #" : description ? "  d" : value ? "  v" : "  .";
             if (description) described.push_back(codeText(code));
             if (value) valued.push_back(codeText(code));

@@ -22,11 +22,6 @@ constexpr SizeCodeName kSizeCodeNames[] = {
     {3, "Medium2"},
 };
 
-std::string sizeCodeText(uint8_t code) {
-    for (const SizeCodeName& row : kSizeCodeNames)
-        if (row.code == code) return fmt::format("{} {}", code, row.name);
-    return fmt::format("{}", code);
-}
 
 // Hex digits shown for a scalar of each width.
 int hexDigits(camdb::DataType type) { return static_cast<int>(2 * camdb::scalarWidth(type)); }
@@ -106,6 +101,12 @@ std::string elementsText(const std::vector<uint32_t>& elements, std::size_t inde
 }
 
 }  // namespace
+
+std::string sizeCodeText(uint8_t code) {
+    for (const SizeCodeName& row : kSizeCodeNames)
+        if (row.code == code) return fmt::format("{} {}", code, row.name);
+    return fmt::format("{}", code);
+}
 
 camdb::Result<RecordView> readRecord(const camdb::Record& record) {
     RecordView v;

@@ -39,6 +39,7 @@ std::string hex(uint32_t value, int digits);
 std::string groupedDecimal(uint64_t value);  // 1048576 -> "1,048,576"
 std::string modeText(std::optional<int32_t> mode);  // "none", "4", "0x7FFE"
 std::string quotedText(std::string_view text);
+std::string sizeCodeText(uint8_t code);  // "1 Middle/Medium1"
 std::string hexBytes(std::span<const uint8_t> bytes, std::size_t indent);  // 16 per line
 
 // Columns of text, each left- or right-aligned to its widest cell, two blanks apart,

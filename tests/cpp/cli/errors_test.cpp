@@ -67,6 +67,9 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
         {{"props", "Fennic K6", "--mode", ""}, 2, "camdb: malformed number \"\"\n"},
         {{"matrix", "--mode", "four"}, 2, "camdb: malformed number \"four\"\n"},
         {{"bogus"}, 2, "camdb: unknown command \"bogus\"\nRun 'camdb --help' for the commands.\n"},
+        // A page that cannot be written is the inspector's failure, and no half file.
+        {{"catalogue", "--html", "/no such directory/camdb-catalogue.html"}, 4,
+         "camdb: cannot write \"/no such directory/camdb-catalogue.html\"\n"},
     };
     for (const ErrorCase& c : cases) {
         std::string call = "camdb";
@@ -114,6 +117,8 @@ TEST(InspectorErrors, CommandLineMistakesGoToStderrWithUsageHint) {
         {"prop", "Fennic K6", "0xD00A", "--mode"},
         {"record"},
         {"models", "--colour"},
+        {"catalogue"},
+        {"catalogue", "--html"},
     };
     for (const std::vector<std::string>& args : cases) {
         const inspector_test::Run run = runInspector(args);
@@ -125,7 +130,7 @@ TEST(InspectorErrors, CommandLineMistakesGoToStderrWithUsageHint) {
 }
 
 TEST(InspectorErrors, EveryCommandHasHelp) {
-    for (const char* command : {"models", "names", "record", "props", "prop", "matrix", "dump", "tour"}) {
+    for (const char* command : {"models", "names", "record", "props", "prop", "matrix", "dump", "catalogue", "tour"}) {
         const inspector_test::Run run = runInspector({command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << command;
         EXPECT_EQ(run.err, "") << command;
@@ -134,7 +139,7 @@ TEST(InspectorErrors, EveryCommandHasHelp) {
     }
     const inspector_test::Run top = runInspector({"--help"});
     EXPECT_EQ(top.exitCode, 0);
-    for (const char* command : {"models", "names", "record", "props", "prop", "matrix", "dump", "tour"})
+    for (const char* command : {"models", "names", "record", "props", "prop", "matrix", "dump", "catalogue", "tour"})
         EXPECT_THAT(top.out, HasSubstr(std::string("\n  ") + command + " ")) << command;
 }
 

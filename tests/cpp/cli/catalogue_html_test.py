@@ -1,0 +1,296 @@
+#!/usr/bin/python3
+"""camdb catalogue --html, checked in headless Chromium over the DevTools protocol
+(--remote-debugging-pipe: NUL-separated JSON on fds 3 and 4, stdlib only) and by tidy.
+
+What the page shows is held against `camdb dump`, the inspector's other complete
+answer, so a page that drops a model, a code or a cell, or disagrees with the
+library, fails. A screenshot goes into --out.
+"""
+import argparse
+import base64
+import json
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+FAILURES = []
+
+
+def check(ok, what):
+    if not ok:
+        FAILURES.append(what)
+        print("FAIL:", what, file=sys.stderr)
+    return ok
+
+
+class Browser:
+    def __init__(self, chromium, url, profile):
+        to_browser_r, self.to_browser = os.pipe()
+        self.from_browser, from_browser_w = os.pipe()
+
+        def fds():
+            # The pipes may already sit on 3 or 4, where dup2 would keep close-on-exec.
+            read_end, write_end = os.dup(to_browser_r), os.dup(from_browser_w)
+            os.dup2(read_end, 3)
+            os.dup2(write_end, 4)
+
+        args = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                # Containers give /dev/shm little room; a crashed renderer would fail the test for nothing.
+                "--disable-dev-shm-usage", "--remote-debugging-pipe", f"--user-data-dir={profile}", "--window-size=1280,900", url]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, preexec_fn=fds, close_fds=False)
+        os.close(to_browser_r)
+        os.close(from_browser_w)
+        self.buffer = b""
+        self.next_id = 0
+        self.session = None
+
+    def send(self, method, params=None, timeout=30):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if self.session:
+            message["sessionId"] = self.session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + timeout
+        while True:
+            while b"\0" in self.buffer:
+                raw, self.buffer = self.buffer.split(b"\0", 1)
+                reply = json.loads(raw)
+                if reply.get("id") == self.next_id:
+                    if "error" in reply:
+                        raise RuntimeError(f"{method}: {reply['error']}")
+                    return reply["result"]
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.from_browser], [], [], left)[0]:
+                raise TimeoutError(method)
+            chunk = os.read(self.from_browser, 1 << 20)
+            if not chunk:
+                raise RuntimeError("the browser closed its pipe")
+            self.buffer += chunk
+
+    def attach(self):
+        for _ in range(100):
+            pages = [t for t in self.send("Target.getTargets")["targetInfos"] if t["type"] == "page"]
+            if pages:
+                self.session = self.send("Target.attachToTarget",
+                                         {"targetId": pages[0]["targetId"], "flatten": True})["sessionId"]
+                return
+            time.sleep(0.1)
+        raise RuntimeError("no page target")
+
+    def js(self, expression):
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def key(self, key, text=None, code=None, vk=0):
+        params = {"key": key, "code": code or key, "windowsVirtualKeyCode": vk}
+        self.send("Input.dispatchKeyEvent", dict(params, type="keyDown", **({"text": text} if text else {})))
+        self.send("Input.dispatchKeyEvent", dict(params, type="keyUp"))
+
+    def close(self):
+        try:
+            self.session = None
+            self.send("Browser.close", timeout=5)
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def run(cmd, env):
+    return subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, check=True).stdout
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--camdb", required=True)
+    parser.add_argument("--library", required=True)
+    parser.add_argument("--out", required=True, help="directory for the page and the screenshot")
+    args = parser.parse_args()
+
+    chromium = os.environ.get("CAMDB_CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
+    tidy = shutil.which("tidy")
+    if not chromium or not tidy:
+        print("chromium and tidy are needed (scripts/install-deps.sh installs them)", file=sys.stderr)
+        return 1
+    env = dict(os.environ, LD_LIBRARY_PATH=os.path.dirname(os.path.abspath(args.library)))
+    os.makedirs(args.out, exist_ok=True)
+    page = os.path.abspath(os.path.join(args.out, "camdb-catalogue.html"))
+    again = os.path.join(args.out, "camdb-catalogue-again.html")
+
+    # The same library writes the same bytes.
+    run([args.camdb, "catalogue", "--html", page], env)
+    run([args.camdb, "catalogue", "--html", again], env)
+    with open(page, "rb") as a, open(again, "rb") as b:
+        check(a.read() == b.read(), "two runs write the same bytes")
+    os.remove(again)
+
+    lint = subprocess.run([tidy, "-errors", "-q", page], stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    check(lint.returncode in (0, 1) and lint.stderr.strip() == "" and lint.stdout.strip() == "",
+          f"tidy -errors finds no errors: rc {lint.returncode} {lint.stderr.strip()[:2000]}")
+
+    dump = json.loads(run([args.camdb, "dump"], env))
+    codes = json.loads(run([args.camdb, "matrix", "--json"], env))["codes"]
+    models = dump["catalogue"]
+    check(len(models) > 0 and len(codes) > 0, "the dump holds models and codes")
+
+    profile = tempfile.mkdtemp(prefix="camdb-chromium-")
+    browser = Browser(chromium, "file://" + page, profile)
+    try:
+        browser.attach()
+        browser.send("Runtime.enable")
+        for _ in range(200):
+            if browser.js("document.readyState") == "complete":
+                break
+            time.sleep(0.05)
+        browser.send("Emulation.setDeviceMetricsOverride",
+                     {"width": 1280, "height": 900, "deviceScaleFactor": 1, "mobile": False})
+
+        # The versions the page names are the library's and the dump's.
+        check(browser.js("document.getElementById('format').textContent") == dump["format"],
+              "the page names the JSON contract's format")
+        check(browser.js("document.getElementById('libraryVersion').textContent") == dump["libraryVersion"],
+              "the page names the library's version")
+        check(browser.js("!document.getElementById('filter-form').hidden"), "the script shows the filter box")
+
+        # Every model and every code is there.
+        shown = browser.js("""(() => {
+          const rows = [...document.querySelectorAll('#models tbody tr')].map(r => [r.dataset.modelId,
+            r.dataset.modelName, JSON.parse(r.dataset.aliases)]);
+          const sections = [...document.querySelectorAll('section.model')].map(s => s.id);
+          const heads = [...document.querySelectorAll('#coverage thead th[data-code]')].map(t => t.dataset.code);
+          const described = [...new Set([...document.querySelectorAll('section.model section[data-code]')]
+            .map(s => s.dataset.code))];
+          return {rows, sections, heads, described};
+        })()""")
+        expected_rows = [[m["modelId"], m["modelName"], m["aliases"]] for m in models]
+        check(shown["rows"] == expected_rows, "the overview lists every catalogue model with its ID and aliases")
+        check(shown["sections"] == ["model-" + m["modelId"] for m in models], "one section per model")
+        check(shown["heads"] == codes, "the matrix has a column per property code")
+        check(sorted(shown["described"]) == sorted(codes), "every code is decoded in some model's section")
+
+        # Every cell of a name the dump answers for agrees with the dump.
+        answers = {}
+        for p in dump["properties"]:
+            answers[(p["key"], p["code"])] = (any(d["status"] == 0 and "size" in d for d in p["descriptions"]),
+                                              p["value"]["status"] == 0 and "size" in p["value"])
+        cells = browser.js("""[...document.querySelectorAll('#coverage tbody tr')].map(r =>
+            [r.dataset.key, [...r.querySelectorAll('td')].map(c => c.className)])""")
+        keys = set(dump["rowKeys"])
+        compared = 0
+        for key, classes in cells:
+            if key not in keys:
+                continue
+            for code, cls in zip(codes, classes):
+                d, v = answers.get((key, code), (False, False))
+                want = "both" if d and v else "desc" if d else "value" if v else ("gap", "none")
+                check(cls in want if isinstance(want, tuple) else cls == want, f"matrix cell {key} {code}: {cls}")
+                compared += 1
+        check(compared > 0, "matrix cells compared with the dump")
+        broken = browser.js("""[...document.querySelectorAll('#coverage td a')].filter(a =>
+            !document.getElementById(a.getAttribute('href').slice(1))
+            || (a.closest('td.gap') && !(a.title && document.getElementById(a.getAttribute('href').slice(1))
+                 .textContent.includes(a.title)))).map(a => a.getAttribute('href'))""")
+        check(broken == [], f"every cell links to its answer, every gap to its reason: {broken[:5]}")
+        check(browser.js("document.querySelectorAll('#coverage td.gap').length") > 0, "the matrix shows gaps")
+
+        # Keyboard: Tab reaches the filter box.
+        reached = False
+        for _ in range(20):
+            browser.key("Tab", code="Tab", vk=9)
+            if browser.js("document.activeElement && document.activeElement.id") == "filter":
+                reached = True
+                break
+        check(reached, "Tab reaches the filter box")
+
+        # Typing K6 leaves exactly the models whose name, alias or ID hold it.
+        browser.js("document.getElementById('filter').focus()")
+        for c in "K6":
+            browser.key(c, text=c, code="Key" + c if c.isalpha() else "Digit" + c, vk=ord(c))
+        visible = browser.js("""(() => {
+          const v = sel => [...document.querySelectorAll(sel)].filter(e => e.checkVisibility())
+            .map(e => e.dataset.modelId);
+          return {rows: v('#models tbody tr'), sections: v('section.model'),
+                  matrix: [...new Set(v('#coverage tbody tr'))]};
+        })()""")
+        want = [m["modelId"] for m in models
+                if any("k6" in s.lower() for s in [m["modelId"], m["modelName"]] + m["aliases"])]
+        k6 = [m["modelId"] for m in models if m["modelName"] == "Fennic K6"]
+        check(k6 and set(k6) <= set(want) and len(want) < len(models), f"K6 selects some models only: {want}")
+        for part in ("rows", "sections", "matrix"):
+            check(visible[part] == want, f"K6 leaves only the K6 {part}: {visible[part]}")
+
+        browser.send("Page.enable")
+        shot = browser.send("Page.captureScreenshot", {"format": "png"})
+        with open(os.path.join(args.out, "camdb-catalogue.png"), "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+
+        # A folded hex block opens on a click, and holds the dump's bytes.
+        model = next(m for m in models if m["modelName"] == "Fennic K6")
+        block = f"#model-{model['modelId']}-0xD049 details[data-field=bytes]"
+        check(browser.js(f"!document.querySelector('{block}').open && "
+                         f"!document.querySelector('{block} pre').checkVisibility()"), "the hex block starts folded")
+        box = browser.js(f"""(() => {{ const s = document.querySelector('{block} summary'); s.scrollIntoView();
+            const r = s.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; }})()""")
+        for kind in ("mousePressed", "mouseReleased"):
+            browser.send("Input.dispatchMouseEvent",
+                         {"type": kind, "x": box[0], "y": box[1], "button": "left", "clickCount": 1})
+        check(browser.js(f"document.querySelector('{block}').open && "
+                         f"document.querySelector('{block} pre').checkVisibility()"), "a click opens the hex block")
+        shown_hex = browser.js(f"document.querySelector('{block} pre').textContent").replace(" ", "").replace("\n", "")
+        dumped = next(p for p in dump["properties"] if p["key"] == "Fennic K6" and p["code"] == "0xD049")
+        check(shown_hex == dumped["descriptions"][0]["bytes"], "the hex block shows the dataset's bytes")
+
+        # 400% zoom of a 1280-pixel window: the body does not scroll sideways.
+        browser.send("Emulation.setDeviceMetricsOverride",
+                     {"width": 320, "height": 225, "deviceScaleFactor": 4, "mobile": False})
+        browser.js("document.getElementById('filter').value = ''; "
+                   "document.getElementById('filter').dispatchEvent(new Event('input'))")
+        browser.js("window.scrollTo(0, 0)")
+        widths = browser.js("[document.documentElement.scrollWidth, window.innerWidth]")
+        check(widths[0] <= widths[1], f"no sideways scrolling at 400%: {widths}")
+        shot = browser.send("Page.captureScreenshot", {"format": "png"})
+        with open(os.path.join(args.out, "camdb-catalogue-400.png"), "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+
+        # Printed, the page drops the filter and lets wide tables run out of their boxes.
+        browser.send("Emulation.setEmulatedMedia", {"media": "print"})
+        printed = browser.js("""[getComputedStyle(document.getElementById('filter-form')).display,
+            getComputedStyle(document.querySelector('.scroll')).overflowX]""")
+        check(printed == ["none", "visible"], f"the print style hides the filter, unboxes tables: {printed}")
+
+        # Without scripting every model is there, and no dead filter box.
+        browser.send("Emulation.setEmulatedMedia", {"media": "screen"})
+        browser.send("Emulation.setScriptExecutionDisabled", {"value": True})
+        browser.send("Page.reload", {"ignoreCache": True})
+        time.sleep(0.5)
+        for _ in range(200):
+            if browser.js("document.readyState") == "complete":
+                break
+            time.sleep(0.05)
+        plain = browser.js("""[document.getElementById('filter-form').checkVisibility(),
+            [...document.querySelectorAll('section.model')].filter(e => e.checkVisibility()).length,
+            [...document.querySelectorAll('#models tbody tr')].filter(e => e.checkVisibility()).length]""")
+        check(plain == [False, len(models), len(models)], f"without scripting: no filter box, every model: {plain}")
+    finally:
+        browser.close()
+        shutil.rmtree(profile, ignore_errors=True)
+
+    print(f"page {page}, screenshots in {args.out}")
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
