@@ -75,10 +75,15 @@ _tuple_new = tuple.__new__
 _arrays: Dict[Tuple[str, int], Callable[..., Tuple[int, ...]]] = {}
 
 
+_U32_ARRAYS: Dict[int, Callable[..., Tuple[int, ...]]] = {}  # the "I" readers by element count
+
+
 def _unpacker(letter: str, count: int) -> Callable[..., Tuple[int, ...]]:
     unpack = _arrays.get((letter, count))
     if unpack is None:
         unpack = _arrays[letter, count] = struct.Struct(f"<{count}{letter}").unpack_from
+        if letter == "I":
+            _U32_ARRAYS[count] = unpack
     return unpack
 
 
@@ -162,18 +167,10 @@ _STR = DataType.STR
 _EMPTY: Tuple[Value, ...] = ()
 
 
-def _name(raw: bytes, at: int) -> Optional[str]:
-    """The counted name at `at` when it is well formed; None sends the answer to the
-    step-by-step reader, which says what is wrong."""
-    zero = raw.find(0, at + 1, at + TEXT_FIELD_BYTES)
-    if zero < 0 or raw[at] != zero - at or raw.count(0, zero, at + TEXT_FIELD_BYTES) != at + TEXT_FIELD_BYTES - zero:
-        return None
-    return raw[at + 1:zero].decode("latin-1")
-
-
 def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[int] = None,
                      _scalars: Callable = _SCALARS.get, _members: Callable = CODE_MEMBERS.get,
-                     _new: Callable = _tuple_new, _desc: type = PropertyDescription) -> PropertyDescription:
+                     _new: Callable = _tuple_new, _desc: type = PropertyDescription,
+                     _u32s: Callable = _U32_ARRAYS.get) -> PropertyDescription:
     """Decodes a DevicePropDesc answer.
 
     Refuses with camdb.BadAnswer (naming the offset) a dataset that ends early, a
@@ -211,20 +208,24 @@ def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[i
                 at = _STR_END + 1
                 if property_code and (code is None or property_code == code & 0xFFFF) and \
                         (at == size or raw.count(0, at) == size - at):
-                    default = _name(raw, HEAD_BYTES)
-                    current = _name(raw, HEAD_BYTES + TEXT_FIELD_BYTES)
-                    if default is not None and current is not None:
-                        return _new(_desc, (_members(property_code, property_code), _STR, raw[4] == 1, default,
-                                            current, _NO_FORM, _EMPTY, at, size - at, raw))
+                    # The two counted names, read in place: each ends at its first zero,
+                    # its count byte counts that zero, and zeros fill the rest of its field.
+                    zero = raw.find(0, 6, 266)
+                    if zero > 0 and raw[5] == zero - 5 and raw.count(0, zero, 266) == 266 - zero:
+                        second = raw.find(0, 267, 527)
+                        if second > 0 and raw[266] == second - 266 and raw.count(0, second, 527) == 527 - second:
+                            return _new(_desc, (_members(property_code, property_code), _STR, raw[4] == 1,
+                                                raw[6:zero].decode("latin-1"), raw[267:second].decode("latin-1"),
+                                                _NO_FORM, _EMPTY, at, size - at, raw))
         elif data_type == 0x4006 and size >= 14:
             property_code, _, access, count = _HEAD_COUNT(raw, 0)
             at = 9 + 4 * count
             if size >= at + 5 and access <= 1 and property_code and (code is None or property_code == code & 0xFFFF):
-                default = _unpacker("I", count)(raw, 9)
+                default = (_u32s(count) or _unpacker("I", count))(raw, 9)
                 count = _U32(raw, at)[0]
                 at += 4 + 4 * count
                 if size > at and raw[at] == 0:
-                    current = _unpacker("I", count)(raw, at - 4 * count)
+                    current = (_u32s(count) or _unpacker("I", count))(raw, at - 4 * count)
                     at += 1
                     if at == size or raw.count(0, at) == size - at:
                         return _new(_desc, (_members(property_code, property_code), _AUINT32, access == 1, default,
