@@ -165,6 +165,7 @@ _STR_END = HEAD_BYTES + 2 * TEXT_FIELD_BYTES  # where a STR dataset's FormFlag i
 _AUINT32 = DataType.AUINT32
 _STR = DataType.STR
 _EMPTY: Tuple[Value, ...] = ()
+_ZEROS = [bytes(n) for n in range(TEXT_FIELD_BYTES)]  # the zero runs a name field may end with
 
 
 def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[int] = None,
@@ -211,9 +212,10 @@ def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[i
                     # The two counted names, read in place: each ends at its first zero,
                     # its count byte counts that zero, and zeros fill the rest of its field.
                     zero = raw.find(0, 6, 266)
-                    if zero > 0 and raw[5] == zero - 5 and raw.count(0, zero, 266) == 266 - zero:
+                    if zero > 0 and raw[5] == zero - 5 and raw.startswith(_ZEROS[266 - zero], zero, 266):
                         second = raw.find(0, 267, 527)
-                        if second > 0 and raw[266] == second - 266 and raw.count(0, second, 527) == 527 - second:
+                        if second > 0 and raw[266] == second - 266 and \
+                                raw.startswith(_ZEROS[527 - second], second, 527):
                             return _new(_desc, (_members(property_code, property_code), _STR, raw[4] == 1,
                                                 raw[6:zero].decode("latin-1"), raw[267:second].decode("latin-1"),
                                                 _NO_FORM, _EMPTY, at, size - at, raw))
