@@ -17,9 +17,9 @@ import sys
 def check(root):
     header = (root / "include" / "camdb" / "properties.h").read_text()
     sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-    spec = importlib.util.spec_from_file_location("make_seeds", root / "fuzz" / "make_seeds.py")
-    seeds = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(seeds)
+    location = importlib.util.spec_from_file_location("make_seeds", root / "fuzz" / "make_seeds.py")
+    seeds = importlib.util.module_from_spec(location)
+    location.loader.exec_module(seeds)
 
     problems = []
     documented = re.search(r"^ \*   (\^.*)$", header, re.MULTILINE)
