@@ -19,12 +19,6 @@
 namespace camdb_test {
 namespace {
 
-std::string hex4(uint32_t code) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", code);
-    return text;
-}
-
 std::string modeName(const int32_t* mode) { return mode == nullptr ? "none" : hex4(uint32_t(*mode)); }
 
 // The scan's names: the row-key list of the tests, and every name a row key may be.

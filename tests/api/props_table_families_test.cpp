@@ -19,12 +19,6 @@
 namespace camdb_test {
 namespace {
 
-std::string hex4(uint16_t code) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", code);
-    return text;
-}
-
 // A full call (size query, then the fill) answered: the description with no mode or
 // some mode of the registry; the value, which takes none.
 bool fills(PropFn fn, const std::string& name, uint16_t code, const int32_t* mode) {

@@ -17,6 +17,7 @@
 namespace {
 
 namespace props = camdb::props;
+using camdb_test::hex4;
 
 struct Served {
     uint16_t code;
@@ -26,12 +27,6 @@ struct Served {
 #define CAMDB_TEST_SERVED(code, label, answers, modes) {code, &props::property_##code},
 constexpr Served kServed[] = {CAMDB_PROPERTIES(CAMDB_TEST_SERVED)};
 #undef CAMDB_TEST_SERVED
-
-std::string hex4(uint16_t code) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", code);
-    return text;
-}
 
 // The names of a row: its key, or every name of its name group.
 std::vector<std::string_view> namesOf(const props::Key& key) {

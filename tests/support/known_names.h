@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 #include "camdb/property_tables.hpp"
 
 namespace camdb_test {
+
+// A property code or mode as the failure messages name it, "0xD00A".
+inline std::string hex4(uint32_t code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", code);
+    return text;
+}
 
 struct CatalogueNames {
     std::string modelName;             // item 2
