@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
 namespace camdb {
 
@@ -18,19 +19,24 @@ void clearBlock(uint8_t* block, uint32_t size) noexcept;
 // writes overwrite it), or for the rest of the block when the writer ends; an
 // answer written in full costs no zeroing at all. Writes that would pass the end
 // are dropped, never performed.
+//
+// The writer also runs in constant evaluation, so that answers that do not depend
+// on a call are written at compile time by the same code (the copies then go byte
+// by byte).
 class DatasetWriter {
 public:
     DatasetWriter(void* block, uint32_t size) noexcept : out_(static_cast<uint8_t*>(block)), size_(size) {}
-    ~DatasetWriter() { zeroRest(); }
+    constexpr DatasetWriter(uint8_t* block, uint32_t size) noexcept : out_(block), size_(size) {}
+    constexpr ~DatasetWriter() { zeroRest(); }
     DatasetWriter(const DatasetWriter&) = delete;
     DatasetWriter& operator=(const DatasetWriter&) = delete;
 
-    void u8(uint8_t v) noexcept { put(&v, 1); }
-    void u16(uint16_t v) noexcept {
+    constexpr void u8(uint8_t v) noexcept { put(&v, 1); }
+    constexpr void u16(uint16_t v) noexcept {
         const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
         put(b, 2);
     }
-    void u32(uint32_t v) noexcept {
+    constexpr void u32(uint32_t v) noexcept {
         const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         put(b, 4);
     }
@@ -39,32 +45,37 @@ public:
     // values is its own byte image and is copied at once; otherwise the stores go
     // through a local cursor (through the block pointer itself, each byte store
     // could alias the writer and force a reload of its fields).
-    void u32s(std::span<const uint32_t> values) noexcept {
+    constexpr void u32s(std::span<const uint32_t> values) noexcept {
         run<4>(values, [this](uint32_t v) { u32(v); }, [](uint8_t* at, uint32_t v) {
             const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-            std::memcpy(at, b, 4);
+            copyBytes(at, b, 4);
         });
     }
-    void u16s(std::span<const uint16_t> values) noexcept {
+    constexpr void u16s(std::span<const uint16_t> values) noexcept {
         run<2>(values, [this](uint16_t v) { u16(v); }, [](uint8_t* at, uint16_t v) {
             const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-            std::memcpy(at, b, 2);
+            copyBytes(at, b, 2);
         });
     }
-    void lowBytes(std::span<const uint16_t> values) noexcept {
+    constexpr void lowBytes(std::span<const uint16_t> values) noexcept {
         run<1>(values, [this](uint16_t v) { u8(uint8_t(v)); }, [](uint8_t* at, uint16_t v) { *at = uint8_t(v); });
     }
-    void bytes(const void* data, uint32_t n) noexcept { put(data, n); }
-    void zeros(uint32_t n) noexcept {
+    // n bytes or characters.
+    template <class Byte>
+    constexpr void bytes(const Byte* data, uint32_t n) noexcept {
+        static_assert(sizeof(Byte) == 1);
+        put(data, n);
+    }
+    constexpr void zeros(uint32_t n) noexcept {
         zeroRest();
         pos_ = n <= size_ - pos_ ? pos_ + n : size_;
     }
-    uint32_t position() const noexcept { return pos_; }
+    constexpr uint32_t position() const noexcept { return pos_; }
 
 private:
     // A run that does not fit is written value by value, as far as it fits.
     template <uint32_t Width, class T, class Single, class Store>
-    void run(std::span<const T> values, Single single, Store store) noexcept {
+    constexpr void run(std::span<const T> values, Single single, Store store) noexcept {
         if (values.size() > (size_ - pos_) / Width) {
             for (T v : values) single(v);
             return;
@@ -72,29 +83,45 @@ private:
         if (values.empty()) return;  // an empty span may have no data to copy from
         uint8_t* at = out_ + pos_;
         if constexpr (Width == sizeof(T) && std::endian::native == std::endian::little) {
-            std::memcpy(at, values.data(), Width * values.size());
-        } else {
-            for (T v : values) {
-                store(at, v);
-                at += Width;
+            if (!std::is_constant_evaluated()) {
+                std::memcpy(at, values.data(), Width * values.size());
+                pos_ += static_cast<uint32_t>(Width * values.size());
+                return;
             }
+        }
+        for (T v : values) {
+            store(at, v);
+            at += Width;
         }
         pos_ += static_cast<uint32_t>(Width * values.size());
     }
-    void put(const void* data, uint32_t n) noexcept {
+    template <class Byte>
+    constexpr void put(const Byte* data, uint32_t n) noexcept {
         if (n > size_ - pos_) {
             zeroRest();
             pos_ = size_;
             return;
         }
-        std::memcpy(out_ + pos_, data, n);
+        copyBytes(out_ + pos_, data, n);
         pos_ += n;
     }
+    template <class Byte>
+    static constexpr void copyBytes(uint8_t* to, const Byte* from, uint32_t n) noexcept {
+        if (std::is_constant_evaluated()) {
+            for (uint32_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(from[i]);
+        } else {
+            std::memcpy(to, from, n);
+        }
+    }
     // Zeroes the block from the current position to the end, once.
-    void zeroRest() noexcept {
+    constexpr void zeroRest() noexcept {
         if (zeroed_ || pos_ == size_) return;
         zeroed_ = true;
-        clearBlock(out_ + pos_, size_ - pos_);
+        if (std::is_constant_evaluated()) {
+            for (uint32_t i = pos_; i < size_; ++i) out_[i] = 0;
+        } else {
+            clearBlock(out_ + pos_, size_ - pos_);
+        }
     }
     uint8_t* out_;
     uint32_t size_;

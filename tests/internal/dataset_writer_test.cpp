@@ -3,6 +3,7 @@
 // block may be touched, also when a write does not fit.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -123,6 +124,34 @@ TEST(DatasetWriter, LaterWritesOverwriteTheZeroedRest) {
         writer.u16(0x0504);
     }
     EXPECT_EQ(buffer, (std::vector<uint8_t>{0, 0, 1, 2, 3, 0, 0, 4, 5, 0}));
+}
+
+// Answers prepared at compile time are written by the same writer in constant
+// evaluation: every kind of write, a skip, a dropped write and the zeroed tail
+// must come out as they do at run time.
+constexpr std::array<uint8_t, 24> writeEveryKind() {
+    std::array<uint8_t, 24> block{};
+    for (uint8_t& b : block) b = kStale;
+    {
+        DatasetWriter w(block.data(), 23);
+        w.u16(0xD02C);
+        w.zeros(2);
+        w.u32s(kRun32);
+        w.u16s(kRun16);
+        w.lowBytes(kRun16);
+        w.bytes("ab", 2);
+        w.u32(0x01020304);  // does not fit: dropped, the rest zero
+    }
+    return block;
+}
+
+TEST(DatasetWriter, WritesTheSameBytesInConstantEvaluation) {
+    constexpr std::array<uint8_t, 24> atCompileTime = writeEveryKind();
+    const std::array<uint8_t, 24> atRunTime = writeEveryKind();
+    EXPECT_EQ(atCompileTime, atRunTime);
+    EXPECT_EQ(atCompileTime, (std::array<uint8_t, 24>{0x2C, 0xD0, 0, 0, 0x44, 0x33, 0x22, 0x11, 0xD4, 0xC3, 0xB2, 0xA1,
+                                                      0x22, 0x11, 0xB2, 0xA1, 0x0E, 0x0F, 0x22, 0xB2, 0x0E, 'a', 'b',
+                                                      kStale}));
 }
 
 }  // namespace

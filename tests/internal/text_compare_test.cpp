@@ -20,7 +20,9 @@ TEST(SameText, AgreesWithStringEqualityAtEveryLengthAndPosition) {
             EXPECT_FALSE(camdb::sameText(a, other)) << "length " << n << ", differing at " << i;
         }
         EXPECT_FALSE(camdb::sameText(a, a + "x")) << "length " << n;
-        if (n > 0) EXPECT_FALSE(camdb::sameText(a, a.substr(0, n - 1))) << "length " << n;
+        if (n > 0) {
+            EXPECT_FALSE(camdb::sameText(a, a.substr(0, n - 1))) << "length " << n;
+        }
     }
 }
 
