@@ -9,9 +9,11 @@
 
 namespace camdb {
 
-// Zeroes a block through the C library's memset (kept out of line: expanded
-// inline, memset becomes a string instruction that costs several times the call).
+// Zeroes and copies a block through the C library's memset and memcpy, kept out of
+// line: expanded inline for a size known at compile time, GCC makes them a string
+// instruction (rep stos, rep movs) that costs several times the call.
 void clearBlock(uint8_t* block, uint32_t size) noexcept;
+void copyBlock(void* to, const void* from, uint32_t size) noexcept;
 
 // Little-endian writer over a block of exactly `size` bytes. Writes go in order,
 // and every byte of the reported size is written: what a fill skips or leaves at

@@ -23,6 +23,13 @@ public:
         return StatusOk;
     }
 
+    // An answer prepared beforehand: its size, and for a call with a buffer its bytes.
+    int32_t copy(const uint8_t* bytes, uint32_t size) noexcept {
+        *byteCount_ = size;
+        if (buffer_ != nullptr) copyBlock(buffer_, bytes, size);
+        return StatusOk;
+    }
+
 private:
     uint32_t* byteCount_;
     void* buffer_;

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "camdata/model_names.h"
 #include "camdata/record.h"
 
 namespace camdb {
@@ -101,59 +102,6 @@ constexpr CatalogueEntry kCatalogue[] = {
     {0x7033305B, "Kivax4i",                 "",                                     2, 0, 1,  kS3,   0, 0x1F00,  kNoArea,    0x0,        0x0,     110, 0, 0,  kE15,  "K50b PAL"},
 };
 
-// The model-name list, in the order hosts receive it. Not derived from the catalogue:
-// it names single models where the catalogue joins regional names.
-constexpr std::string_view kModelNames[] = {
-    "Fennic K1",
-    "Fennic K1 Plus",
-    "Fennic X3",
-    "Fennic K2",
-    "Fennic W1",
-    "Fennic W2",
-    "Vela Nuvo",
-    "Fennic W5",
-    "Nuvo Orla",
-    "Astra Y3",
-    "Fennic H1",
-    "Fennic X5 ST",
-    "Vela Nuvo 60",
-    "Fennic W6",
-    "Nuvo Orla 60",
-    "Fennic K4",
-    "Fennic K3",
-    "Fennic W7",
-    "Vela Nuvo 70",
-    "Nuvo Orla 70",
-    "Fennic H2",
-    "Fennic W4",
-    "Fennic W3",
-    "Astra-9X",
-    "Fennic K6",
-    "Fennic K5",
-    "Astra Y6",
-    "Tarn40",
-    "Wexa60",
-    "Wexa55",
-    "Kiva75i",
-    "Vela Kor5",
-    "Selen60",
-    "Kiva7i MC",
-    "Fennic K7",
-    "Vela Nuvo 80",
-    "Fennic W8",
-    "Nuvo Orla 80",
-    "Vela Nuvo 90",
-    "Fennic W9",
-    "Nuvo Orla 90",
-    "Juno4",
-    "Dace4",
-    "Joro4",
-    "Fennic K8",
-    "Vela Kor Q",
-    "Pavo300 MC",
-    "Kivax4i",
-};
-
 // A record holds at most four image sizes, and item 8 reports each label in a
 // 64-byte field; a catalogue row that broke either would be cut short silently.
 constexpr bool imageSizesFit() {
@@ -165,7 +113,6 @@ constexpr bool imageSizesFit() {
     return true;
 }
 static_assert(std::size(kCatalogue) == 41);
-static_assert(std::size(kModelNames) == 48);
 static_assert(imageSizesFit());
 
 }  // namespace

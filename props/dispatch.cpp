@@ -1,7 +1,5 @@
 #include "props/dispatch.h"
 
-#include <cstring>
-
 #include "props/property.h"
 
 namespace camdb {
@@ -9,21 +7,18 @@ namespace {
 
 using props::Property;
 
-struct Slot {
-    uint16_t code;
-    const Property* property;
-};
-
-// One slot per registry row (camdb/properties.h), in its order; the dispatch answers
-// exactly the registered codes.
-#define CAMDB_DISPATCH_SLOT(code, label, answers, modes) {code, &props::property_##code},
-constexpr Slot kSlots[] = {CAMDB_PROPERTIES(CAMDB_DISPATCH_SLOT)};
-#undef CAMDB_DISPATCH_SLOT
-
+// A switch over the registry's codes (camdb/properties.h): the dispatch answers
+// exactly the registered codes, and picks a code's Property with one jump.
 const Property* findProperty(uint16_t code) noexcept {
-    for (const Slot& slot : kSlots)
-        if (slot.code == code) return slot.property;
-    return nullptr;
+    switch (code) {
+#define CAMDB_DISPATCH_CASE(code, label, answers, modes) \
+    case code:                                           \
+        return &props::property_##code;
+        CAMDB_PROPERTIES(CAMDB_DISPATCH_CASE)
+#undef CAMDB_DISPATCH_CASE
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace

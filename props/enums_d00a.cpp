@@ -158,19 +158,18 @@ int32_t describeD00a(const Query& query, Reply& reply) noexcept {
     std::string_view key = query.model;
     if (query.mode == kModeM && findRow(std::span<const NameRow>(kD00aModeMNames), key) != nullptr)
         key = kShootingModeM;
-    return describeEnumerationFor<kD00aRows, kSettable8>(key, query, reply);
+    return describeEnumerationFor<kD00aRows, 0xD00A, kSettable8>(key, reply);
 }
 
 // A read-only UINT8 without a form: default 0xFF, current 0x00.
-int32_t describeD00d(const Query& query, Reply& reply) noexcept {
-    if (findRow(std::span<const NameRow>(kD00dRows), query.model) == nullptr) return StatusNotAvailable;
-    return reply.answer(8, [&](DatasetWriter& w) {
-        writeHead(w, query.code, kUint8, kGetOnly);
+constexpr auto kD00dForm = [](const NameRow&, std::string_view, auto& out) {
+    return out.answer(8, [&](DatasetWriter& w) {
+        writeHead(w, 0xD00D, kUint8, kGetOnly);
         w.u8(0xFF);  // FactoryDefaultValue
         w.u8(0x00);  // CurrentValue
         w.u8(kNoForm);
     });
-}
+};
 
 constexpr TableView kD00aTables[] = {tableOf<kD00aRows>(), tableOf<kD00aModeMNames>()};
 constexpr TableView kD00cTables[] = {tableOf<kD00cRows>()};
@@ -184,11 +183,11 @@ constexpr TableView kD013Tables[] = {tableOf<kD013Rows>()};
 
 // The codes of this unit.
 CAMDB_PROPS_SERVE(0xD00A, describeD00a,                                nullptr, kD00aTables);
-CAMDB_PROPS_SERVE(0xD00C, describeEnumeration<kD00cRows, kSettable8>,  nullptr, kD00cTables);
-CAMDB_PROPS_SERVE(0xD00D, describeD00d,                                nullptr, kD00dTables);
-CAMDB_PROPS_SERVE(0xD010, describeEnumeration<kD010Rows, kSettable8>,  nullptr, kD010Tables);
-CAMDB_PROPS_SERVE(0xD011, describeEnumeration<kD011Rows, kSettable8>,  nullptr, kD011Tables);
-CAMDB_PROPS_SERVE(0xD012, describeEnumeration<kD012Rows, kSettable16>, nullptr, kD012Tables);
-CAMDB_PROPS_SERVE(0xD013, describeEnumeration<kD013Rows, kSettable8>,  nullptr, kD013Tables);
+CAMDB_PROPS_SERVE(0xD00C, describeEnumeration<kD00cRows, 0xD00C, kSettable8>,  nullptr, kD00cTables);
+CAMDB_PROPS_SERVE(0xD00D, describePrepared<prepared<kD00dRows, kD00dForm>>, nullptr, kD00dTables);
+CAMDB_PROPS_SERVE(0xD010, describeEnumeration<kD010Rows, 0xD010, kSettable8>,  nullptr, kD010Tables);
+CAMDB_PROPS_SERVE(0xD011, describeEnumeration<kD011Rows, 0xD011, kSettable8>,  nullptr, kD011Tables);
+CAMDB_PROPS_SERVE(0xD012, describeEnumeration<kD012Rows, 0xD012, kSettable16>, nullptr, kD012Tables);
+CAMDB_PROPS_SERVE(0xD013, describeEnumeration<kD013Rows, 0xD013, kSettable8>,  nullptr, kD013Tables);
 
 }  // namespace camdb::props

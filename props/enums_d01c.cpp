@@ -123,7 +123,7 @@ int32_t describeD01c(const Query& query, Reply& reply) noexcept {
     const KeyMapping* mapping = findRow(std::span<const KeyMapping>(kD01cKeys), query.model);
     if (mapping == nullptr) return StatusNotAvailable;
     const std::string_view key = query.mode == kModeM ? mapping->inModeM : mapping->otherwise;
-    return describeEnumerationFor<kD01cRows, kSettable16>(key, query, reply);
+    return describeEnumerationFor<kD01cRows, 0xD01C, kSettable16>(key, reply);
 }
 
 // A mode without a row of its own (a null mode pointer reads as mode 0) is
@@ -141,7 +141,7 @@ int32_t describeD01e(const Query& query, Reply& reply) noexcept {
         if (!query.sizeQuery) return StatusNotAvailable;
         key = kOpen;
     }
-    return describeEnumerationFor<kD01eRows, kSettable16>(key, query, reply);
+    return describeEnumerationFor<kD01eRows, 0xD01E, kSettable16>(key, reply);
 }
 
 constexpr TableView kD01cTables[] = {tableOf<kD01cRows>(), tableOf<kD01cKeys>()};
@@ -153,8 +153,8 @@ constexpr TableView kD01fTables[] = {tableOf<kD01fRows>()};
 
 // The codes of this unit.
 CAMDB_PROPS_SERVE(0xD01C, describeD01c,                                nullptr, kD01cTables);
-CAMDB_PROPS_SERVE(0xD01D, describeEnumeration<kD01dRows, kSettable16>, nullptr, kD01dTables);
+CAMDB_PROPS_SERVE(0xD01D, describeEnumeration<kD01dRows, 0xD01D, kSettable16>, nullptr, kD01dTables);
 CAMDB_PROPS_SERVE(0xD01E, describeD01e,                                nullptr, kD01eTables);
-CAMDB_PROPS_SERVE(0xD01F, describeEnumeration<kD01fRows, kD01fForm>,   nullptr, kD01fTables);
+CAMDB_PROPS_SERVE(0xD01F, describeEnumeration<kD01fRows, 0xD01F, kD01fForm>,   nullptr, kD01fTables);
 
 }  // namespace camdb::props

@@ -174,8 +174,8 @@ constexpr TableView k5A02Tables[] = {tableOf<k5A02Rows>()};
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0x0001, describeFixedValue<k0001Rows>, bareFixedValue<k0001Rows>, k0001Tables);
-CAMDB_PROPS_SERVE(0x5A01, describeFixedValue<k5A01Rows>, bareFixedValue<k5A01Rows>, k5A01Tables);
-CAMDB_PROPS_SERVE(0x5A02, describeFixedValue<k5A02Rows>, bareFixedValue<k5A02Rows>, k5A02Tables);
+CAMDB_PROPS_SERVE(0x0001, describeFixedValue<k0001Rows, 0x0001>, bareFixedValue<k0001Rows, 0x0001>, k0001Tables);
+CAMDB_PROPS_SERVE(0x5A01, describeFixedValue<k5A01Rows, 0x5A01>, bareFixedValue<k5A01Rows, 0x5A01>, k5A01Tables);
+CAMDB_PROPS_SERVE(0x5A02, describeFixedValue<k5A02Rows, 0x5A02>, bareFixedValue<k5A02Rows, 0x5A02>, k5A02Tables);
 
 }  // namespace camdb::props

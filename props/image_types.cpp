@@ -108,11 +108,9 @@ constexpr ImageTypeRow kImageTypeRows[] = {
 };
 static_assert(rowCount(kImageTypeRows) == 61);
 
-// One enumeration value: an AUINT32 of six elements, the first six given.
-// The six are passed as values, not as an array: an array built on the stack just
-// before being copied stalls the copy on every value.
-void writeArray(DatasetWriter& w, uint32_t e0, uint32_t e1, uint32_t e2, uint32_t e3, uint32_t e4,
-                uint32_t e5) noexcept {
+// One enumeration value: an AUINT32 of six elements.
+constexpr void writeArray(DatasetWriter& w, uint32_t e0, uint32_t e1, uint32_t e2, uint32_t e3, uint32_t e4,
+                          uint32_t e5) noexcept {
     w.u32(kElements);
     w.u32(e0);
     w.u32(e1);
@@ -123,19 +121,17 @@ void writeArray(DatasetWriter& w, uint32_t e0, uint32_t e1, uint32_t e2, uint32_
 }
 
 // An AUINT32 of six zeros: the default and current value, and the bare value.
-void writeZeroArray(DatasetWriter& w) noexcept {
+constexpr void writeZeroArray(DatasetWriter& w) noexcept {
     w.u32(kElements);
     w.zeros(4 * kElements);
 }
 
-int32_t describeImageTypes(const Query& query, Reply& reply) noexcept {
-    const ImageTypeRow* row = findRow<ImageTypeRow>(kImageTypeRows, query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    const std::span<const ImageType> list = row->list;
-    const uint32_t pairs = query.model == kPairedModel && list.size() >= kPairedTypes ? kPairedTypes : 0;
+constexpr auto kImageTypeForm = [](const ImageTypeRow& row, std::string_view name, auto& out) {
+    const std::span<const ImageType> list = row.list;
+    const uint32_t pairs = name == kPairedModel && list.size() >= kPairedTypes ? kPairedTypes : 0;
     const auto values = static_cast<uint32_t>(list.size()) + pairs;
     const uint32_t size = kEnumerationOffset + kArrayBytes * values + kTrailingZeros;
-    return reply.answer(size, [&](DatasetWriter& w) {
+    return out.answer(size, [&](DatasetWriter& w) {
         writeHead(w, kImageTypeCode, kAuint32, kGetOnly);
         writeZeroArray(w);  // FactoryDefaultValue
         writeZeroArray(w);  // CurrentValue
@@ -148,17 +144,19 @@ int32_t describeImageTypes(const Query& query, Reply& reply) noexcept {
             writeArray(w, last.height, last.width, last.code, t.height, t.width, t.code);
         }
     });
-}
+};
 
-int32_t imageTypeValue(const Query& query, Reply& reply) noexcept {
-    if (findRow<ImageTypeRow>(kImageTypeRows, query.model) == nullptr) return StatusNotAvailable;
-    return reply.answer(kArrayBytes, [](DatasetWriter& w) { writeZeroArray(w); });
-}
+constexpr auto kImageTypeValueForm = [](const ImageTypeRow&, std::string_view, auto& out) {
+    return out.answer(kArrayBytes, [](DatasetWriter& w) { writeZeroArray(w); });
+};
+
+constexpr const auto& kImageTypes = prepared<kImageTypeRows, kImageTypeForm>;
 
 constexpr TableView kImageTypeTables[] = {tableOf<kImageTypeRows>()};
 
 }  // namespace
 
-CAMDB_PROPS_SERVE(0xD02C, describeImageTypes, imageTypeValue, kImageTypeTables);
+CAMDB_PROPS_SERVE(0xD02C, describePrepared<kImageTypes>, (valuePrepared<kImageTypeRows, kImageTypeValueForm, kImageTypes>),
+                  kImageTypeTables);
 
 }  // namespace camdb::props

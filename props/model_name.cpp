@@ -1,6 +1,6 @@
 // Property 0xD032: the model name itself, for the names the library lists as its
 // supported models, in a counted name field of fixed width.
-#include "camdata/catalogue.h"
+#include "camdata/model_names.h"
 #include "props/property.h"
 
 namespace camdb::props {
@@ -15,15 +15,7 @@ constexpr uint32_t kNameFieldBytes = 1 + kTextFieldBytes;
 constexpr uint32_t kDescriptionBytes = 5 + 2 * kNameFieldBytes + 1;
 static_assert(kNameFieldBytes == 261 && kDescriptionBytes == 528);
 
-// The accepted names are exactly those CDEnumCamModelName hands out.
-bool isListedModel(std::string_view name) noexcept {
-    if (name.empty()) return false;
-    for (std::string_view listed : modelNameList())
-        if (listed == name) return true;
-    return false;
-}
-
-void writeNameField(DatasetWriter& w, std::string_view name) noexcept {
+constexpr void writeNameField(DatasetWriter& w, std::string_view name) noexcept {
     // Listed names are far shorter than the field; the clamp only keeps the count
     // byte and the terminator inside it.
     const auto length = static_cast<uint32_t>(name.size() < kTextFieldBytes ? name.size() : kTextFieldBytes - 1);
@@ -33,24 +25,26 @@ void writeNameField(DatasetWriter& w, std::string_view name) noexcept {
     w.zeros(start + kNameFieldBytes - w.position());  // the terminator and the padding, already zero
 }
 
-int32_t describeModelName(const Query& query, Reply& reply) noexcept {
-    if (!isListedModel(query.model)) return StatusNotAvailable;
-    return reply.answer(kDescriptionBytes, [&](DatasetWriter& w) {
+constexpr auto kModelNameForm = [](std::string_view, std::string_view name, auto& out) {
+    return out.answer(kDescriptionBytes, [&](DatasetWriter& w) {
         writeHead(w, kModelNameCode, kStr, kGetOnly);
-        writeNameField(w, query.model);  // FactoryDefaultValue
-        writeNameField(w, query.model);  // CurrentValue
+        writeNameField(w, name);  // FactoryDefaultValue
+        writeNameField(w, name);  // CurrentValue
         w.u8(kNoForm);
     });
-}
+};
 
-int32_t modelNameValue(const Query& query, Reply& reply) noexcept {
-    if (!isListedModel(query.model)) return StatusNotAvailable;
-    return reply.answer(kNameFieldBytes, [&](DatasetWriter& w) { writeNameField(w, query.model); });
-}
+constexpr auto kModelNameValueForm = [](std::string_view, std::string_view name, auto& out) {
+    return out.answer(kNameFieldBytes, [&](DatasetWriter& w) { writeNameField(w, name); });
+};
+
+// The accepted names are exactly those CDEnumCamModelName hands out, in its order.
+constexpr const auto& kListedNames = prepared<kModelNames, kModelNameForm>;
 
 }  // namespace
 
 // No table of its own: the model-name list is its keys.
-CAMDB_PROPS_SERVE(0xD032, describeModelName, modelNameValue, {});
+CAMDB_PROPS_SERVE(0xD032, describePrepared<kListedNames>, (valuePrepared<kModelNames, kModelNameValueForm, kListedNames>),
+                  {});
 
 }  // namespace camdb::props

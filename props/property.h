@@ -1,8 +1,10 @@
 // Shared pieces of the vendor-property units: the query, the dataset head, the
-// generic DevicePropDesc forms, row keys and the name groups, and the check of each
-// unit's codes against the registry (camdb/properties.h).
+// generic DevicePropDesc forms, row keys and the name groups, the answers prepared
+// at compile time, and the check of each unit's codes against the registry
+// (camdb/properties.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -10,6 +12,7 @@
 
 #include "base/dataset_writer.h"
 #include "base/reply.h"
+#include "base/text_compare.h"
 #include "camdb/camdb.h"
 #include "camdb/properties.h"
 
@@ -30,7 +33,7 @@ struct Query {
 };
 
 // The dataset head: property code, data type, get/set flag.
-inline void writeHead(DatasetWriter& w, uint16_t code, DataType type, Access access) noexcept {
+constexpr void writeHead(DatasetWriter& w, uint16_t code, DataType type, Access access) noexcept {
     w.u16(code);
     w.u16(type);
     w.u8(access);
@@ -45,9 +48,9 @@ inline constexpr std::string_view kW9Group[] = {"Fennic W9", "Nuvo Orla 90", "Ve
                                                 "Orla 90",   "Vela 90",      "Vela 90, RK W9, Orla 90"};
 
 // Inline, so that a row scan compares a group's names without a call per row.
-inline bool inGroup(std::span<const std::string_view> group, std::string_view name) noexcept {
+constexpr bool inGroup(std::span<const std::string_view> group, std::string_view name) noexcept {
     for (std::string_view member : group)
-        if (member == name) return true;
+        if (sameText(member, name)) return true;
     return false;
 }
 
@@ -57,10 +60,17 @@ inline bool inGroup(std::span<const std::string_view> group, std::string_view na
 // tests/internal/props_table_keys_test.cpp holds through each Property's tables.
 struct Key {
     constexpr Key(const char* single) : name(single) {}
+    constexpr Key(std::string_view single) : name(single) {}
     template <std::size_t N>
     constexpr Key(const std::string_view (&names)[N]) : group(names) {}
 
-    bool matches(std::string_view key) const noexcept { return group.empty() ? key == name : inGroup(group, key); }
+    constexpr bool matches(std::string_view key) const noexcept {
+        return group.empty() ? sameText(key, name) : inGroup(group, key);
+    }
+    // The key's names: the one name, or the group's names in group order.
+    constexpr std::span<const std::string_view> names() const noexcept {
+        return group.empty() ? std::span<const std::string_view>(&name, 1) : group;
+    }
 
     std::string_view name;
     std::span<const std::string_view> group;
@@ -68,16 +78,25 @@ struct Key {
 
 // The rows of a table as its property counts them: a row keyed by a name group
 // stands for one row per name.
+// A table's rows are structs with a key, or plain names (the model-name list).
+template <class Row>
+constexpr Key rowKey(const Row& row) noexcept {
+    if constexpr (std::is_same_v<Row, std::string_view>)
+        return Key(row);
+    else
+        return row.key;
+}
+
 template <class Row, std::size_t N>
 constexpr std::size_t rowCount(const Row (&rows)[N]) noexcept {
     std::size_t count = 0;
-    for (const Row& row : rows) count += row.key.group.empty() ? 1 : row.key.group.size();
+    for (const Row& row : rows) count += rowKey(row).names().size();
     return count;
 }
 
 // The first row, in table order, whose key matches; an empty key never matches.
 template <class Row>
-const Row* findRow(std::span<const Row> rows, std::string_view key) noexcept {
+constexpr const Row* findRow(std::span<const Row> rows, std::string_view key) noexcept {
     if (key.empty()) return nullptr;
     for (const Row& row : rows)
         if (row.key.matches(key)) return &row;
@@ -93,7 +112,7 @@ struct TableView {
 
 template <const auto& Rows>
 Key keyOf(std::size_t row) noexcept {
-    return Rows[row].key;
+    return rowKey(Rows[row]);
 }
 
 template <const auto& Rows>
@@ -165,19 +184,262 @@ CAMDB_PROPERTIES(CAMDB_PROPS_DECLARE)
                   "property " #code ": camdb/properties.h says otherwise which functions answer it");  \
     constinit const Property property_##code { __VA_ARGS__ }
 
-// Generic forms.
-int32_t fixedValue32(Reply& reply, uint16_t code, uint32_t value) noexcept;  // UINT32, get only, 14 bytes
-int32_t fixedValue16(Reply& reply, uint16_t code, uint16_t value) noexcept;  // UINT16, get only, 10 bytes
-int32_t bareValue32(Reply& reply, uint32_t value) noexcept;                  // 4 bytes
-int32_t bareValue16(Reply& reply, uint16_t value) noexcept;                  // 2 bytes
-// 8-bit enumeration: the low byte of each value; `trailingZeros` more zero bytes counted in the size.
-int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values,
-                     uint32_t trailingZeros = 0) noexcept;
-int32_t enumeration8(Reply& reply, uint16_t code, Access access, std::span<const uint8_t> values,
-                     uint32_t trailingZeros = 0) noexcept;
-int32_t enumeration16(Reply& reply, uint16_t code, Access access, std::span<const uint16_t> values) noexcept;
+// ---------------------------------------------------------------------------
+// Generic forms. They write an answer through anything that answers like a Reply:
+// at compile time that is a Recorder (below), which prepares the answer.
 
-// Generic row formats: a value row holds a 32-bit value, a short value row a 16-bit one.
+template <class Out>
+constexpr int32_t fixedValue32(Out& reply, uint16_t code, uint32_t value) noexcept {  // UINT32, get only
+    return reply.answer(14, [&](DatasetWriter& w) {
+        writeHead(w, code, kUint32, kGetOnly);
+        w.u32(value);  // FactoryDefaultValue
+        w.u32(value);  // CurrentValue
+        w.u8(kNoForm);
+    });
+}
+
+template <class Out>
+constexpr int32_t fixedValue16(Out& reply, uint16_t code, uint16_t value) noexcept {  // UINT16, get only
+    return reply.answer(10, [&](DatasetWriter& w) {
+        writeHead(w, code, kUint16, kGetOnly);
+        w.u16(value);
+        w.u16(value);
+        w.u8(kNoForm);
+    });
+}
+
+template <class Out>
+constexpr int32_t bareValue32(Out& reply, uint32_t value) noexcept {
+    return reply.answer(4, [&](DatasetWriter& w) { w.u32(value); });
+}
+
+template <class Out>
+constexpr int32_t bareValue16(Out& reply, uint16_t value) noexcept {
+    return reply.answer(2, [&](DatasetWriter& w) { w.u16(value); });
+}
+
+// 8-bit enumeration: the low byte of each value (or the 8-bit elements themselves);
+// `trailingZeros` more zero bytes counted in the size.
+template <class Out, class Element>
+constexpr int32_t enumeration8(Out& reply, uint16_t code, Access access, std::span<const Element> values,
+                               uint32_t trailingZeros = 0) noexcept {
+    const auto count = static_cast<uint16_t>(values.size());
+    return reply.answer(10 + count + trailingZeros, [&](DatasetWriter& w) {
+        writeHead(w, code, kUint8, access);
+        w.u8(0xFF);  // FactoryDefaultValue
+        w.u8(0x00);  // CurrentValue
+        w.u8(kEnumerationForm);
+        w.u16(count);
+        if constexpr (sizeof(Element) == 1)
+            w.bytes(values.data(), count);
+        else
+            w.lowBytes(values);
+    });
+}
+
+template <class Out>
+constexpr int32_t enumeration16(Out& reply, uint16_t code, Access access, std::span<const uint16_t> values) noexcept {
+    const auto count = static_cast<uint16_t>(values.size());
+    return reply.answer(12 + 2u * count, [&](DatasetWriter& w) {
+        writeHead(w, code, kUint16, access);
+        w.u16(0xFFFF);  // FactoryDefaultValue
+        w.u16(0x0000);  // CurrentValue
+        w.u8(kEnumerationForm);
+        w.u16(count);
+        w.u16s(values);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Answers prepared at compile time.
+//
+// An answer depends on nothing but the row its key finds, and on the name itself
+// only where the name is a key of its own (0xD02C, 0xD032). So each table's answers
+// are written once, in constant evaluation, by the forms above from the readable
+// rows, and a call scans the keys and copies. Equal answers are kept once.
+
+// Answers like a Reply, into a block of the prepared bytes; without a block it
+// takes the size only.
+struct Recorder {
+    uint8_t* block = nullptr;
+    uint32_t size = 0;
+    template <class Fill>
+    constexpr int32_t answer(uint32_t n, Fill&& fill) noexcept {
+        size = n;
+        if (block != nullptr) {
+            DatasetWriter w(block, n);
+            fill(w);
+        }
+        return StatusOk;
+    }
+};
+
+// One key of a prepared table (a name group gives one key per name, in group
+// order, where its row stands) and where its answer lies in the table's bytes.
+struct PreparedRow {
+    std::string_view key;
+    uint32_t offset;
+    uint32_t size;
+};
+
+template <std::size_t Keys, std::size_t Bytes>
+struct PreparedTable {
+    std::array<PreparedRow, Keys> rows{};
+    std::array<uint8_t, Bytes> bytes{};
+    std::size_t used = 0;  // the bytes taken
+};
+
+// Not constexpr: reached in constant evaluation, it stops the build, naming itself.
+inline void aRowItsFormDoesNotAnswer() noexcept {}
+
+// An encoder: (row, name, Recorder&) -> status, the form of the table's answers.
+template <const auto& Rows, auto Encode>
+constexpr std::size_t preparedBytesAtMost() noexcept {
+    std::size_t total = 0;
+    for (const auto& row : Rows)
+        for (std::string_view name : rowKey(row).names()) {
+            Recorder out;
+            if (Encode(row, name, out) != StatusOk) aRowItsFormDoesNotAnswer();
+            total += out.size;
+        }
+    return total;
+}
+
+template <std::size_t Keys, std::size_t Capacity, const auto& Rows, auto Encode>
+constexpr PreparedTable<Keys, Capacity> prepareInto() noexcept {
+    PreparedTable<Keys, Capacity> table;
+    std::size_t k = 0;
+    for (const auto& row : Rows)
+        for (std::string_view name : rowKey(row).names()) {
+            const auto offset = static_cast<uint32_t>(table.used);
+            Recorder out{table.bytes.data() + offset};
+            Encode(row, name, out);
+            table.rows[k] = {name, offset, out.size};
+            // An earlier key with the same answer: share its bytes.
+            for (std::size_t earlier = 0; earlier < k; ++earlier) {
+                const PreparedRow& other = table.rows[earlier];
+                bool same = other.size == out.size;
+                for (uint32_t i = 0; same && i < out.size; ++i)
+                    same = table.bytes[other.offset + i] == table.bytes[offset + i];
+                if (same) {
+                    table.rows[k].offset = other.offset;
+                    break;
+                }
+            }
+            if (table.rows[k].offset == offset) table.used += out.size;
+            ++k;
+        }
+    return table;
+}
+
+template <std::size_t Keys, std::size_t Bytes, std::size_t Capacity>
+constexpr PreparedTable<Keys, Bytes> trimmed(const PreparedTable<Keys, Capacity>& full) noexcept {
+    PreparedTable<Keys, Bytes> table;
+    table.rows = full.rows;
+    for (std::size_t i = 0; i < Bytes; ++i) table.bytes[i] = full.bytes[i];
+    table.used = Bytes;
+    return table;
+}
+
+// Whether every key of the table is the next name of Rows, in table and group
+// order, and its answer the bytes its row encodes: what sharing and trimming must
+// keep.
+template <const auto& Rows, auto Encode, std::size_t Keys, std::size_t Bytes>
+constexpr bool answersEveryName(const PreparedTable<Keys, Bytes>& table) noexcept {
+    std::size_t k = 0;
+    for (const auto& row : Rows)
+        for (std::string_view name : rowKey(row).names()) {
+            const PreparedRow& prepared = table.rows[k++];
+            std::array<uint8_t, 1024> encoded{};
+            Recorder out{encoded.data()};
+            Encode(row, name, out);
+            if (prepared.key != name || prepared.size != out.size || prepared.offset + out.size > Bytes) return false;
+            for (uint32_t i = 0; i < out.size; ++i)
+                if (table.bytes[prepared.offset + i] != encoded[i]) return false;
+        }
+    return k == Keys;
+}
+
+template <const auto& Rows, auto Encode>
+struct Prepare {
+    static constexpr std::size_t kKeys = rowCount(Rows);
+    static constexpr auto kFull = prepareInto<kKeys, preparedBytesAtMost<Rows, Encode>(), Rows, Encode>();
+    static constexpr PreparedTable<kKeys, kFull.used> kTable = trimmed<kKeys, kFull.used>(kFull);
+    static_assert(answersEveryName<Rows, Encode>(kTable), "a prepared answer is not what its row encodes");
+};
+
+// The answers of Rows in the form Encode, prepared.
+template <const auto& Rows, auto Encode>
+inline constexpr const auto& prepared = Prepare<Rows, Encode>::kTable;
+
+// The first key, in table order, that is `key`; an empty key never matches.
+template <std::size_t Keys, std::size_t Bytes>
+const PreparedRow* findPrepared(const PreparedTable<Keys, Bytes>& table, std::string_view key) noexcept {
+    if (key.empty()) return nullptr;
+    for (const PreparedRow& row : table.rows)
+        if (sameText(row.key, key)) return &row;
+    return nullptr;
+}
+
+// The prepared answer of the key; 96 when no key matches.
+template <const auto& Table>
+int32_t answerPrepared(std::string_view key, Reply& reply) noexcept {
+    const PreparedRow* row = findPrepared(Table, key);
+    if (row == nullptr) return StatusNotAvailable;
+    return reply.copy(Table.bytes.data() + row->offset, row->size);
+}
+
+// The value function's answer is the description's FactoryDefaultValue: the
+// ValueBytes after the head.
+constexpr uint32_t kHeadBytes = 5;
+
+template <const auto& Table, uint32_t ValueBytes>
+int32_t answerPreparedValue(std::string_view key, Reply& reply) noexcept {
+    const PreparedRow* row = findPrepared(Table, key);
+    if (row == nullptr) return StatusNotAvailable;
+    return reply.copy(Table.bytes.data() + row->offset + kHeadBytes, ValueBytes);
+}
+
+// The size of the value Encode answers for every key of Rows, each the default-value
+// field of the key's prepared description; the build stops where one is not.
+template <const auto& Rows, auto Encode, const auto& Table>
+constexpr uint32_t valueFieldBytes() noexcept {
+    constexpr uint32_t kLargest = 1024;
+    uint32_t bytes = 0;
+    std::size_t k = 0;
+    for (const auto& row : Rows)
+        for (std::string_view name : rowKey(row).names()) {
+            std::array<uint8_t, kLargest> value{};
+            Recorder out{value.data()};
+            if (Encode(row, name, out) != StatusOk || out.size > kLargest) aRowItsFormDoesNotAnswer();
+            const PreparedRow& described = Table.rows[k++];
+            if (k > 1 && out.size != bytes) aRowItsFormDoesNotAnswer();  // one size for every key
+            bytes = out.size;
+            if (kHeadBytes + bytes > described.size) aRowItsFormDoesNotAnswer();
+            for (uint32_t i = 0; i < bytes; ++i)
+                if (value[i] != Table.bytes[described.offset + kHeadBytes + i]) aRowItsFormDoesNotAnswer();
+        }
+    return bytes;
+}
+
+// Handlers of a prepared table looked up by the model name: the description, and
+// the value Value answers (checked against the description when the unit builds).
+template <const auto& Table>
+int32_t describePrepared(const Query& query, Reply& reply) noexcept {
+    return answerPrepared<Table>(query.model, reply);
+}
+
+template <const auto& Rows, auto Value, const auto& Table>
+int32_t valuePrepared(const Query& query, Reply& reply) noexcept {
+    constexpr uint32_t kValueBytes = valueFieldBytes<Rows, Value, Table>();
+    return answerPreparedValue<Table, kValueBytes>(query.model, reply);
+}
+
+// ---------------------------------------------------------------------------
+// Row formats and their forms.
+
+// A value row holds a 32-bit value, a short value row a 16-bit one: the read-only
+// fixed-value description of the code, and the bare value.
 struct ValueRow {
     Key key;
     uint32_t value;
@@ -187,28 +449,32 @@ struct ShortValueRow {
     uint16_t value;
 };
 
-// Handlers for a table of value rows or short value rows: the read-only
-// fixed-value description, and the bare value.
-template <const auto& Rows>
-int32_t describeFixedValue(const Query& query, Reply& reply) noexcept {
-    using Row = std::remove_cvref_t<decltype(Rows[0])>;
-    const Row* row = findRow(std::span<const Row>(Rows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    if constexpr (sizeof(row->value) == 4)
-        return fixedValue32(reply, query.code, row->value);
+template <uint16_t Code>
+inline constexpr auto fixedValueForm = [](const auto& row, std::string_view, auto& out) {
+    if constexpr (sizeof(row.value) == 4)
+        return fixedValue32(out, Code, row.value);
     else
-        return fixedValue16(reply, query.code, row->value);
+        return fixedValue16(out, Code, row.value);
+};
+inline constexpr auto bareValueForm = [](const auto& row, std::string_view, auto& out) {
+    if constexpr (sizeof(row.value) == 4)
+        return bareValue32(out, row.value);
+    else
+        return bareValue16(out, row.value);
+};
+
+template <const auto& Rows, uint16_t Code>
+inline constexpr const auto& fixedValues = prepared<Rows, fixedValueForm<Code>>;
+
+// Handlers for a table of value rows or short value rows under Code.
+template <const auto& Rows, uint16_t Code>
+int32_t describeFixedValue(const Query& query, Reply& reply) noexcept {
+    return describePrepared<fixedValues<Rows, Code>>(query, reply);
 }
 
-template <const auto& Rows>
+template <const auto& Rows, uint16_t Code>
 int32_t bareFixedValue(const Query& query, Reply& reply) noexcept {
-    using Row = std::remove_cvref_t<decltype(Rows[0])>;
-    const Row* row = findRow(std::span<const Row>(Rows), query.model);
-    if (row == nullptr) return StatusNotAvailable;
-    if constexpr (sizeof(row->value) == 4)
-        return bareValue32(reply, row->value);
-    else
-        return bareValue16(reply, row->value);
+    return valuePrepared<Rows, bareValueForm, fixedValues<Rows, Code>>(query, reply);
 }
 
 // Enumeration rows: a key and its list of allowed values. The elements are 16-bit,
@@ -237,23 +503,29 @@ struct EnumerationForm {
 inline constexpr EnumerationForm kSettable8{kUint8, kGetSet, 0};
 inline constexpr EnumerationForm kSettable16{kUint16, kGetSet, 0};
 
-// The description of the row of Rows that `key` finds (which need not be the
-// model name), in Form; 96 when no row matches.
-template <const auto& Rows, EnumerationForm Form>
-int32_t describeEnumerationFor(std::string_view key, const Query& query, Reply& reply) noexcept {
-    using Row = std::remove_cvref_t<decltype(Rows[0])>;
-    const Row* row = findRow(std::span<const Row>(Rows), key);
-    if (row == nullptr) return StatusNotAvailable;
+template <uint16_t Code, EnumerationForm Form>
+inline constexpr auto enumerationForm = [](const auto& row, std::string_view, auto& out) {
     if constexpr (Form.type == kUint8)
-        return enumeration8(reply, query.code, Form.access, row->values, Form.trailingZeros);
+        return enumeration8(out, Code, Form.access, row.values, Form.trailingZeros);
     else
-        return enumeration16(reply, query.code, Form.access, row->values);
+        return enumeration16(out, Code, Form.access, row.values);
+};
+
+// A table of enumeration rows, prepared in Form under Code.
+template <const auto& Rows, uint16_t Code, EnumerationForm Form>
+inline constexpr const auto& enumerations = prepared<Rows, enumerationForm<Code, Form>>;
+
+// The description of the row that `key` finds (which need not be the model name);
+// 96 when no row matches.
+template <const auto& Rows, uint16_t Code, EnumerationForm Form>
+int32_t describeEnumerationFor(std::string_view key, Reply& reply) noexcept {
+    return answerPrepared<enumerations<Rows, Code, Form>>(key, reply);
 }
 
 // The description handler of a table looked up by the model name.
-template <const auto& Rows, EnumerationForm Form>
+template <const auto& Rows, uint16_t Code, EnumerationForm Form>
 int32_t describeEnumeration(const Query& query, Reply& reply) noexcept {
-    return describeEnumerationFor<Rows, Form>(query.model, query, reply);
+    return describeEnumerationFor<Rows, Code, Form>(query.model, reply);
 }
 
 }  // namespace camdb::props

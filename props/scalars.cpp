@@ -174,8 +174,8 @@ constexpr TableView kModelIdTables[] = {tableOf<kModelIdRows>()};
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD046, describeFixedValue<kRowsD046>, bareFixedValue<kRowsD046>, kTablesD046);
-CAMDB_PROPS_SERVE(0xD047, describeFixedValue<kRowsD047>, bareFixedValue<kRowsD047>, kTablesD047);
-CAMDB_PROPS_SERVE(0xD049, describeFixedValue<kModelIdRows>, bareFixedValue<kModelIdRows>, kModelIdTables);
+CAMDB_PROPS_SERVE(0xD046, describeFixedValue<kRowsD046, 0xD046>,    bareFixedValue<kRowsD046, 0xD046>,    kTablesD046);
+CAMDB_PROPS_SERVE(0xD047, describeFixedValue<kRowsD047, 0xD047>,    bareFixedValue<kRowsD047, 0xD047>,    kTablesD047);
+CAMDB_PROPS_SERVE(0xD049, describeFixedValue<kModelIdRows, 0xD049>, bareFixedValue<kModelIdRows, 0xD049>, kModelIdTables);
 
 }  // namespace camdb::props

@@ -157,7 +157,7 @@ constexpr EstimateRow kEstimateRows[] = {
 static_assert(rowCount(kEstimateRows) == 61);
 
 // An AUINT32: the element count, then the elements.
-void writeArray(DatasetWriter& w, std::span<const uint32_t> values) noexcept {
+constexpr void writeArray(DatasetWriter& w, std::span<const uint32_t> values) noexcept {
     w.u32(static_cast<uint32_t>(values.size()));
     w.u32s(values);
 }
@@ -165,39 +165,24 @@ void writeArray(DatasetWriter& w, std::span<const uint32_t> values) noexcept {
 constexpr uint32_t arrayBytes(std::size_t n) noexcept { return 4 + 4 * static_cast<uint32_t>(n); }
 
 // Read-only AUINT32 whose default and current value are both the array; no form.
-int32_t describeArray(Reply& reply, uint16_t code, std::span<const uint32_t> values) noexcept {
-    const uint32_t size = 5 + 2 * arrayBytes(values.size()) + 1;
-    return reply.answer(size, [&](DatasetWriter& w) {
-        writeHead(w, code, kAuint32, kGetOnly);
+template <uint16_t Code>
+constexpr auto kArrayForm = [](const auto& row, std::string_view, auto& out) {
+    const std::span<const uint32_t> values = row.values;
+    return out.answer(5 + 2 * arrayBytes(values.size()) + 1, [&](DatasetWriter& w) {
+        writeHead(w, Code, kAuint32, kGetOnly);
         writeArray(w, values);  // FactoryDefaultValue
         writeArray(w, values);  // CurrentValue
         w.u8(kNoForm);
     });
-}
+};
 
-int32_t bareArray(Reply& reply, std::span<const uint32_t> values) noexcept {
-    return reply.answer(arrayBytes(values.size()), [&](DatasetWriter& w) { writeArray(w, values); });
-}
+constexpr auto kBareArrayForm = [](const auto& row, std::string_view, auto& out) {
+    const std::span<const uint32_t> values = row.values;
+    return out.answer(arrayBytes(values.size()), [&](DatasetWriter& w) { writeArray(w, values); });
+};
 
-int32_t describeArea(const Query& query, Reply& reply) noexcept {
-    const AreaRow* row = findRow<AreaRow>(kAreaRows, query.model);
-    return row != nullptr ? describeArray(reply, kThumbnailAreaCode, row->values) : StatusNotAvailable;
-}
-
-int32_t areaValue(const Query& query, Reply& reply) noexcept {
-    const AreaRow* row = findRow<AreaRow>(kAreaRows, query.model);
-    return row != nullptr ? bareArray(reply, row->values) : StatusNotAvailable;
-}
-
-int32_t describeEstimates(const Query& query, Reply& reply) noexcept {
-    const EstimateRow* row = findRow<EstimateRow>(kEstimateRows, query.model);
-    return row != nullptr ? describeArray(reply, kSizeEstimatesCode, row->values) : StatusNotAvailable;
-}
-
-int32_t estimatesValue(const Query& query, Reply& reply) noexcept {
-    const EstimateRow* row = findRow<EstimateRow>(kEstimateRows, query.model);
-    return row != nullptr ? bareArray(reply, row->values) : StatusNotAvailable;
-}
+constexpr const auto& kAreas = prepared<kAreaRows, kArrayForm<kThumbnailAreaCode>>;
+constexpr const auto& kEstimates = prepared<kEstimateRows, kArrayForm<kSizeEstimatesCode>>;
 
 constexpr TableView kAreaTables[] = {tableOf<kAreaRows>()};
 constexpr TableView kEstimateTables[] = {tableOf<kEstimateRows>()};
@@ -205,7 +190,8 @@ constexpr TableView kEstimateTables[] = {tableOf<kEstimateRows>()};
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD02D, describeArea, areaValue, kAreaTables);
-CAMDB_PROPS_SERVE(0xD048, describeEstimates, estimatesValue, kEstimateTables);
+CAMDB_PROPS_SERVE(0xD02D, describePrepared<kAreas>, (valuePrepared<kAreaRows, kBareArrayForm, kAreas>), kAreaTables);
+CAMDB_PROPS_SERVE(0xD048, describePrepared<kEstimates>, (valuePrepared<kEstimateRows, kBareArrayForm, kEstimates>),
+                  kEstimateTables);
 
 }  // namespace camdb::props
