@@ -9,7 +9,7 @@ using props::Property;
 
 // A switch over the registry's codes (camdb/properties.h): the dispatch answers
 // exactly the registered codes, and picks a code's Property with one jump.
-const Property* findProperty(uint16_t code) noexcept {
+[[gnu::always_inline]] inline const Property* findProperty(uint16_t code) noexcept {
     switch (code) {
 #define CAMDB_DISPATCH_CASE(code, label, answers, modes) \
     case code:                                           \
@@ -27,18 +27,13 @@ int32_t getDevicePropDesc(const char* model, uint32_t code, uint32_t* byteCount,
                           const int32_t* mode) noexcept {
     const Property* property = findProperty(static_cast<uint16_t>(code));
     if (property == nullptr || property->describe == nullptr) return StatusNotAvailable;
-    const props::Query query{model, static_cast<uint16_t>(code), mode != nullptr ? *mode : 0, mode != nullptr,
-                             buffer == nullptr};
-    Reply reply(byteCount, buffer);
-    return property->describe(query, reply);
+    return property->describe(model, mode, byteCount, buffer);
 }
 
 int32_t getDevicePropValue(const char* model, uint32_t code, uint32_t* byteCount, void* buffer) noexcept {
     const Property* property = findProperty(static_cast<uint16_t>(code));
     if (property == nullptr || property->value == nullptr) return StatusNotAvailable;
-    const props::Query query{model, static_cast<uint16_t>(code), 0, false, buffer == nullptr};
-    Reply reply(byteCount, buffer);
-    return property->value(query, reply);
+    return property->value(model, nullptr, byteCount, buffer);
 }
 
 }  // namespace camdb

@@ -182,7 +182,7 @@ constexpr TableView kD013Tables[] = {tableOf<kD013Rows>()};
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD00A, describeD00a,                                nullptr, kD00aTables);
+CAMDB_PROPS_SERVE(0xD00A, withQuery<describeD00a>, nullptr, kD00aTables);
 CAMDB_PROPS_SERVE(0xD00C, describeEnumeration<kD00cRows, 0xD00C, kSettable8>,  nullptr, kD00cTables);
 CAMDB_PROPS_SERVE(0xD00D, describePrepared<prepared<kD00dRows, kD00dForm>>, nullptr, kD00dTables);
 CAMDB_PROPS_SERVE(0xD010, describeEnumeration<kD010Rows, 0xD010, kSettable8>,  nullptr, kD010Tables);

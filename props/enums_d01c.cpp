@@ -152,9 +152,9 @@ constexpr TableView kD01fTables[] = {tableOf<kD01fRows>()};
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD01C, describeD01c,                                nullptr, kD01cTables);
+CAMDB_PROPS_SERVE(0xD01C, withQuery<describeD01c>, nullptr, kD01cTables);
 CAMDB_PROPS_SERVE(0xD01D, describeEnumeration<kD01dRows, 0xD01D, kSettable16>, nullptr, kD01dTables);
-CAMDB_PROPS_SERVE(0xD01E, describeD01e,                                nullptr, kD01eTables);
+CAMDB_PROPS_SERVE(0xD01E, withQuery<describeD01e>, nullptr, kD01eTables);
 CAMDB_PROPS_SERVE(0xD01F, describeEnumeration<kD01fRows, 0xD01F, kD01fForm>,   nullptr, kD01fTables);
 
 }  // namespace camdb::props

@@ -43,7 +43,7 @@ bool modeAcceptedD040(const Query& query) noexcept {
 
 int32_t describeD040(const Query& query, Reply& reply) noexcept {
     if (!modeAcceptedD040(query)) return StatusNotAvailable;
-    return describeEnumeration<kRowsD040, 0xD040, kSettable16>(query, reply);
+    return describeEnumerationFor<kRowsD040, 0xD040, kSettable16>(query.model, reply);
 }
 
 constexpr TableView kTablesD040[] = {tableOf<kRowsD040>()};
@@ -52,7 +52,7 @@ constexpr TableView kTablesD041[] = {tableOf<kRowsD041>()};
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD040, describeD040,                                nullptr, kTablesD040);
+CAMDB_PROPS_SERVE(0xD040, withQuery<describeD040>, nullptr, kTablesD040);
 CAMDB_PROPS_SERVE(0xD041, describeEnumeration<kRowsD041, 0xD041, kSettable16>, nullptr, kTablesD041);
 
 }  // namespace camdb::props

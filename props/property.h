@@ -22,11 +22,11 @@ enum DataType : uint16_t { kUint8 = 0x0002, kUint16 = 0x0004, kUint32 = 0x0006, 
 enum Access : uint8_t { kGetOnly = 0x00, kGetSet = 0x01 };
 enum FormFlag : uint8_t { kNoForm = 0x00, kEnumerationForm = 0x02 };
 
-// One call's arguments. The mode pointer has been read once (modeGiven false for a
-// null pointer, and then mode is 0).
+// One call's arguments, for the handlers that read more than the model name. The
+// mode pointer has been read once (modeGiven false for a null pointer, and then
+// mode is 0).
 struct Query {
     std::string_view model;
-    uint16_t code;
     int32_t mode;
     bool modeGiven;
     bool sizeQuery;
@@ -39,7 +39,16 @@ constexpr void writeHead(DatasetWriter& w, uint16_t code, DataType type, Access 
     w.u8(access);
 }
 
-using Handler = int32_t (*)(const Query&, Reply&) noexcept;
+// A handler takes the host's arguments as they came, so that the dispatch ends in
+// a jump to it (the value function passes no mode).
+using Handler = int32_t (*)(const char* model, const int32_t* mode, uint32_t* byteCount, void* buffer) noexcept;
+
+// The handler of an answer written over the Query and a Reply.
+template <int32_t (*Answer)(const Query&, Reply&) noexcept>
+int32_t withQuery(const char* model, const int32_t* mode, uint32_t* byteCount, void* buffer) noexcept {
+    Reply reply(byteCount, buffer);
+    return Answer(Query{model, mode != nullptr ? *mode : 0, mode != nullptr, buffer == nullptr}, reply);
+}
 
 // Name groups: a key naming a group matches each of its names.
 inline constexpr std::string_view kW8Group[] = {"Fennic W8", "Nuvo Orla 80", "Vela Nuvo 80", "RK W8",
@@ -425,14 +434,16 @@ constexpr uint32_t valueFieldBytes() noexcept {
 // Handlers of a prepared table looked up by the model name: the description, and
 // the value Value answers (checked against the description when the unit builds).
 template <const auto& Table>
-int32_t describePrepared(const Query& query, Reply& reply) noexcept {
-    return answerPrepared<Table>(query.model, reply);
+int32_t describePrepared(const char* model, const int32_t*, uint32_t* byteCount, void* buffer) noexcept {
+    Reply reply(byteCount, buffer);
+    return answerPrepared<Table>(model, reply);
 }
 
 template <const auto& Rows, auto Value, const auto& Table>
-int32_t valuePrepared(const Query& query, Reply& reply) noexcept {
+int32_t valuePrepared(const char* model, const int32_t*, uint32_t* byteCount, void* buffer) noexcept {
     constexpr uint32_t kValueBytes = valueFieldBytes<Rows, Value, Table>();
-    return answerPreparedValue<Table, kValueBytes>(query.model, reply);
+    Reply reply(byteCount, buffer);
+    return answerPreparedValue<Table, kValueBytes>(model, reply);
 }
 
 // ---------------------------------------------------------------------------
@@ -468,14 +479,10 @@ inline constexpr const auto& fixedValues = prepared<Rows, fixedValueForm<Code>>;
 
 // Handlers for a table of value rows or short value rows under Code.
 template <const auto& Rows, uint16_t Code>
-int32_t describeFixedValue(const Query& query, Reply& reply) noexcept {
-    return describePrepared<fixedValues<Rows, Code>>(query, reply);
-}
+constexpr Handler describeFixedValue = describePrepared<fixedValues<Rows, Code>>;
 
 template <const auto& Rows, uint16_t Code>
-int32_t bareFixedValue(const Query& query, Reply& reply) noexcept {
-    return valuePrepared<Rows, bareValueForm, fixedValues<Rows, Code>>(query, reply);
-}
+constexpr Handler bareFixedValue = valuePrepared<Rows, bareValueForm, fixedValues<Rows, Code>>;
 
 // Enumeration rows: a key and its list of allowed values. The elements are 16-bit,
 // also for UINT8 properties (which write each value's low byte); 0xD00C alone lists
@@ -524,8 +531,6 @@ int32_t describeEnumerationFor(std::string_view key, Reply& reply) noexcept {
 
 // The description handler of a table looked up by the model name.
 template <const auto& Rows, uint16_t Code, EnumerationForm Form>
-int32_t describeEnumeration(const Query& query, Reply& reply) noexcept {
-    return describeEnumerationFor<Rows, Code, Form>(query.model, reply);
-}
+constexpr Handler describeEnumeration = describePrepared<enumerations<Rows, Code, Form>>;
 
 }  // namespace camdb::props
