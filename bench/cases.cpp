@@ -15,6 +15,7 @@
 
 #include "bench/property_keys.h"
 #include "camdb/camdb.h"
+#include "camdb/properties.hpp"
 
 namespace bench {
 

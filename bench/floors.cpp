@@ -8,22 +8,31 @@
 
 #include "bench/bench_camera.h"
 #include "bench/property_keys.h"
+#include "base/text_compare.h"
+#include "camdb/properties.h"
 
 namespace bench {
 namespace {
 
+// The row scan, with the library's text equality (inline, no call per row).
 inline const std::string_view* scan(std::span<const std::string_view> keys, std::string_view key) noexcept {
     if (key.empty()) return nullptr;
     for (const std::string_view& row : keys)
-        if (row == key) return &row;
+        if (camdb::sameText(row, key)) return &row;
     return nullptr;
 }
 
-// The dispatch on the property code: a scan of the code list.
+// The dispatch on the property code: a switch with a case per registry row, as the
+// library's.
 inline bool knownCode(uint16_t code) noexcept {
-    for (uint16_t known : kPropertyCodes)
-        if (known == code) return true;
-    return false;
+#define BENCH_CODE_CASE(code, label, answers, modes) case code:
+    switch (code) {
+        CAMDB_PROPERTIES(BENCH_CODE_CASE)
+        return true;
+    default:
+        return false;
+    }
+#undef BENCH_CODE_CASE
 }
 
 inline int32_t copyAnswer(const Answer& answer, uint32_t* byteCount, void* buffer) noexcept {
@@ -32,24 +41,20 @@ inline int32_t copyAnswer(const Answer& answer, uint32_t* byteCount, void* buffe
     return StatusOk;
 }
 
-// The dispatch on the item number: a scan of the item numbers.
-constexpr uint32_t kItemNumbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+// The dispatch on the item number: items 1 to 19 are an index, as in the library.
+constexpr uint32_t kItemCount = 19;
 
-inline bool knownItem(uint32_t item) noexcept {
-    for (uint32_t number : kItemNumbers)
-        if (number == item) return true;
-    return false;
-}
+inline bool knownItem(uint32_t item) noexcept { return item - 1 < kItemCount; }
 
 // The name rule: the whole ModelName, or the first occurrence of the input in the
 // alias list running exactly to a comma or the end.
 inline bool nameRuleMatches(const CatalogueRow& row, std::string_view input) noexcept {
-    if (row.aliasNames.empty()) return input == row.modelName;
+    if (row.aliasNames.empty()) return camdb::sameText(input, row.modelName);
     const std::size_t start = row.aliasNames.find(input);
     if (start == std::string_view::npos) return false;
     const std::size_t comma = row.aliasNames.find(',', start);
     const std::size_t end = comma == std::string_view::npos ? row.aliasNames.size() : comma;
-    return row.aliasNames.substr(start, end - start) == input;
+    return camdb::sameText(row.aliasNames.substr(start, end - start), input);
 }
 
 inline const CatalogueRow* findByName(std::span<const CatalogueRow> rows, std::string_view input) noexcept {
@@ -103,7 +108,7 @@ inline int32_t estimateEntries(HostCamera* camera, uint32_t connection, uint32_t
     if (!knownCode(f.code)) return StatusNotAvailable;
     const std::string_view name = model;
     if (scan(f.keys, name) == nullptr) return StatusNotAvailable;
-    benchmark::DoNotOptimize(name == "Astra-9X");
+    benchmark::DoNotOptimize(camdb::sameText(name, "Astra-9X"));
     return copyAnswer(f.answer, byteCount, buffer);
 }
 

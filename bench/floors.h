@@ -1,9 +1,10 @@
 // The floors: for each exported function, a plain baseline that does the least work
 // the same answer needs, where every lookup is a linear scan. For a property or an
-// item that is the scan of the code or item list, the scan of the same rows with the
-// same comparison (a string_view compare per row) and a memcpy of the answer bytes
-// from a buffer prepared beforehand; for making a record, the same scan and the same
-// allocations, each filled by a memcpy of its size.
+// item that is the library's dispatch (a switch on the property code, an index check
+// on the item number), the scan of the same rows with the same comparison
+// (camdb::sameText per row) and a memcpy of the answer bytes from a buffer prepared
+// beforehand; for making a record, the same scan and the same allocations, each
+// filled by a memcpy of its size.
 //
 // Floors are separate non-inlinable functions, so that they, like the library, cost
 // one call each.

@@ -1,14 +1,12 @@
-// What the floors scan: the property codes (the registry's, camdb/properties.hpp),
-// and the floors' own copy of the row keys of every property table in table order,
-// so that a floor scans as many rows, and compares the same texts, as the library.
+// What the floors scan: their own copy of the row keys of every property table in
+// table order, so that a floor scans as many rows, and compares the same texts, as
+// the library.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "camdb/properties.hpp"
 
 namespace bench {
 
@@ -20,10 +18,6 @@ struct KeyPiece {
     std::string_view name;
     std::span<const std::string_view> group;
 };
-
-// The property codes in the order the library's dispatch scans them: the registry's
-// rows (both functions scan the same list).
-inline constexpr const auto& kPropertyCodes = camdb::propertyCodes;
 
 // The name groups, in group order.
 inline constexpr std::string_view kW8Group[] = {
