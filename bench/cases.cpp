@@ -83,7 +83,7 @@ Suite::~Suite() {
 template <class Library, class Floor>
 void Suite::add(const std::string& function, const std::string& input, Budget budget, Library library, Floor floor) {
     const std::string name = function + " | " + input;
-    CaseRow row{function, input, budget, name, name + " | floor"};
+    CaseRow row{function, input, budget, name, name + " | floor", library, floor};
     benchmark::RegisterBenchmark(row.libraryName.c_str(), [library](benchmark::State& state) mutable {
         measure(state, library);
     })->Unit(benchmark::kNanosecond);
@@ -239,7 +239,7 @@ void Suite::addItemCases() {
                                       " (" + std::to_string(answer.size) + " bytes)";
             const Answer* prepared = &answers_.emplace_back(answer);
             uint32_t* count = reinterpret_cast<uint32_t*>(out + kOutputBytes - 4);
-            add("RKGetCamData", label, Budget::Floor2x,
+            add("RKGetCamData", label, Budget::Floor,
                 [record, item, count, out] { return RKGetCamData(record, item, count, out); },
                 [prepared, item, count, out] { return floorItem(*prepared, item, count, out); });
         }
@@ -328,7 +328,7 @@ void Suite::addProperty(uint16_t code, bool value, PropertyFloorFn floorFn, cons
     for (bool sizeQuery : {true, false}) {
         void* buffer = sizeQuery ? nullptr : out;
         const std::string label = input + ", " + (sizeQuery ? "size query" : "full call");
-        add(function, label, Budget::Floor2x,
+        add(function, label, Budget::Floor,
             [fn, model, code, count, buffer, mode] { return fn(model, code, count, buffer, mode); },
             [floorFn, floor, model, mode, count, buffer] { return floorFn(*floor, model, mode, count, buffer); });
     }

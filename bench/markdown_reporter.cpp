@@ -7,11 +7,17 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 namespace bench {
 namespace {
 
-constexpr double kFloorBudget = 2.0;
+// The ratios to the floor a case may reach: property calls and stored-path items,
+// and the calls that allocate by design (record creation, the live path).
+constexpr double kFloorBudget = 1.5;
+constexpr double kAllocatingBudget = 2.0;
+// What the median ratio of the property calls and stored-path items aims at.
+constexpr double kMedianGoal = 1.15;
 
 // The processor's name as the kernel reports it.
 std::string processorName() {
@@ -48,15 +54,56 @@ std::string allocationCount(double value) {
     return std::abs(value - rounded) < 0.005 ? number(rounded, 0) : number(value, 2);
 }
 
-const char* budgetText(Budget budget) {
+// The ratio a case may reach, or 0 for none.
+double ratioBudget(Budget budget) {
     switch (budget) {
-    case Budget::Floor2x: return "2x, none";
+    case Budget::Floor: return kFloorBudget;
+    case Budget::NoAllocation: return 0;
+    case Budget::Record:
+    case Budget::Live: return kAllocatingBudget;
+    }
+    return 0;
+}
+
+// The budget as the table states it; the allocating cases name their floor's allocations.
+std::string budgetText(Budget budget, double floorAllocations) {
+    switch (budget) {
+    case Budget::Floor: return number(kFloorBudget, 1) + "x, none";
     case Budget::NoAllocation: return "none";
-    case Budget::Record: return "record";
-    case Budget::Live: return "live";
+    case Budget::Record:
+    case Budget::Live: return number(kAllocatingBudget, 0) + "x, " + allocationCount(floorAllocations) + " allocations";
     }
     return "";
 }
+
+double medianOf(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// How a group of cases did against its ratio budget.
+struct GroupTally {
+    int cases = 0;
+    int withinRatio = 0;
+    int withinAllocations = 0;
+    std::vector<double> ratios;
+    double worstRatio = 0;
+    std::string worst;
+
+    void add(const CaseRow& row, double ratio, bool ratioOver, bool allocationOver) {
+        ++cases;
+        withinRatio += !ratioOver;
+        withinAllocations += !allocationOver;
+        ratios.push_back(ratio);
+        if (ratio > worstRatio) {
+            worstRatio = ratio;
+            worst = row.function + ", " + row.input;
+        }
+    }
+    std::string slowest() const { return "the slowest " + worst + ", " + number(worstRatio, 2) + "x"; }
+};
 
 }  // namespace
 
@@ -105,36 +152,41 @@ void MarkdownReporter::Finalize() {
     out << "| Function | Input | ns per call | floor ns | x floor | allocations | budget |\n";
     out << "|---|---|--:|--:|--:|--:|---|\n";
 
-    int budgeted = 0, withinRatio = 0, allocationFree = 0;
-    double worstRatio = 0;
-    std::string worst;
+    int budgeted = 0, within = 0;
+    GroupTally answers, allocating;  // property calls and stored-path items; records and the live path
     for (const CaseRow& row : rows_) {
         const auto lib = figures_.find(row.libraryName);
         const auto floor = figures_.find(row.floorName);
         if (lib == figures_.end() || floor == figures_.end()) continue;  // filtered out of this run
         const double ratio = floor->second.cpuNs > 0 ? lib->second.cpuNs / floor->second.cpuNs : 0;
-        const bool ratioOver = row.budget == Budget::Floor2x && ratio > kFloorBudget;
-        const bool allocationOver = (row.budget == Budget::Floor2x || row.budget == Budget::NoAllocation) &&
-                                    lib->second.allocations >= 0.005;
-        if (row.budget == Budget::Floor2x) {
-            ++budgeted;
-            withinRatio += !ratioOver;
-            allocationFree += !allocationOver;
-            if (ratio > worstRatio) {
-                worstRatio = ratio;
-                worst = row.function + ", " + row.input;
-            }
-        }
+        const double ratioLimit = ratioBudget(row.budget);
+        const bool ratioOver = ratioLimit > 0 && ratio > ratioLimit;
+        // The allocating cases may make as many allocations as their floor, the others none.
+        const double allowed = row.budget == Budget::Record || row.budget == Budget::Live ? floor->second.allocations : 0;
+        const bool allocationOver = lib->second.allocations >= allowed + 0.005;
+        ++budgeted;
+        within += !ratioOver && !allocationOver;
+        if (row.budget == Budget::Floor) answers.add(row, ratio, ratioOver, allocationOver);
+        if (row.budget == Budget::Record || row.budget == Budget::Live) allocating.add(row, ratio, ratioOver, allocationOver);
         if (ratioOver || allocationOver) withinBudget_ = false;
         out << "| " << row.function << " | " << row.input << " | " << number(lib->second.cpuNs, 1) << " | "
             << number(floor->second.cpuNs, 1) << " | " << number(ratio, 2) << (ratioOver ? " **over**" : "")
             << " | " << allocationCount(lib->second.allocations) << (allocationOver ? " **over**" : "") << " | "
-            << budgetText(row.budget) << " |\n";
+            << budgetText(row.budget, floor->second.allocations) << " |\n";
     }
-    out << "\n" << withinRatio << " of " << budgeted << " property calls and stored-path items are within "
-        << number(kFloorBudget, 0) << "x of their floor";
-    if (budgeted > 0) out << " (the slowest: " << worst << ", " << number(worstRatio, 2) << "x)";
-    out << "; " << allocationFree << " of " << budgeted << " make no heap allocation.\n";
+    out << "\n" << within << " of " << budgeted << " budgeted pairs are within budget.";
+    if (answers.cases > 0)
+        out << " Property calls and stored-path items: " << answers.withinRatio << " of " << answers.cases
+            << " within " << number(kFloorBudget, 1) << "x of their floor, median ratio "
+            << number(medianOf(answers.ratios), 2) << " (goal: at most " << number(kMedianGoal, 2) << "), "
+            << answers.slowest() << "; " << answers.withinAllocations << " of " << answers.cases
+            << " make no heap allocation.";
+    if (allocating.cases > 0)
+        out << " Record creation and the live path: " << allocating.withinRatio << " of " << allocating.cases
+            << " within " << number(kAllocatingBudget, 0) << "x of their floor, " << allocating.slowest() << "; "
+            << allocating.withinAllocations << " of " << allocating.cases
+            << " make no more allocations than their floor.";
+    out << "\n";
 
     if (path_.empty()) {
         std::cout << "\n" << out.str();

@@ -2,6 +2,8 @@
 // function against its floor as Markdown.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,10 +14,10 @@ namespace bench {
 
 // What a case is held to.
 enum class Budget {
-    Floor2x,       // a property call or a stored-path item: within 2x of its floor, no allocation
+    Floor,         // a property call or a stored-path item: within 1.5x of its floor, no allocation
     NoAllocation,  // the enumerations and the release of nothing: no allocation
-    Record,        // makes (and releases) a record: allocates by design
-    Live,          // asks a camera: allocates by design
+    Record,        // makes (and releases) a record: within 2x of its floor, no more allocations than it
+    Live,          // asks a camera: within 2x of its floor, no more allocations than it
 };
 
 // One row of the table: a library benchmark and the floor benchmark beside it.
@@ -25,6 +27,8 @@ struct CaseRow {
     Budget budget;
     std::string libraryName;  // the registered benchmark names
     std::string floorName;
+    std::function<int32_t()> library;  // one call of each, outside the timed loops
+    std::function<int32_t()> floor;
 };
 
 class MarkdownReporter : public benchmark::ConsoleReporter {
