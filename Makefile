@@ -163,10 +163,30 @@ BENCH_MIN_TIME ?= 0.05
 BENCH_TABLE ?= build/native-release/bench/benchmarks.md
 BENCH_CPU ?=
 
-.PHONY: bench
+.PHONY: bench bench-instructions bench-doc
 
 bench: native-release
 	$(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) build/native-release/bench/camdb_bench \
 	  --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true \
 	  --benchmark_enable_random_interleaving=true --benchmark_min_time=$(BENCH_MIN_TIME) \
 	  --markdown=$(BENCH_TABLE) </dev/null
+
+# Instructions per call of chosen pairs, counted with callgrind, as a Markdown table:
+# PAIRS='RKGetCamData item 8 of "Fennic H2"; ...' (words of each pair's name in order;
+# default: bench/instructions.py's set), BENCH_LIBRARY=path/to/libcamdb.so.6.0.0.9 to
+# count another build of the library, BREAKDOWN=1 for where each call's instructions go.
+PAIRS ?=
+BENCH_LIBRARY ?=
+BREAKDOWN ?=
+BENCH_INSTRUCTIONS ?= build/native-release/bench/instructions.md
+INSTRUCTIONS = $(PYTHON) bench/instructions.py $(if $(BENCH_CPU),--cpu $(BENCH_CPU)) \
+  $(if $(BENCH_LIBRARY),--library '$(BENCH_LIBRARY)') $(if $(PAIRS),--pairs '$(PAIRS)')
+
+bench-instructions: native-release
+	$(INSTRUCTIONS) $(if $(BREAKDOWN),--breakdown) </dev/null
+
+# make bench, then its table and the instruction counts into BENCHMARKS.md, between
+# the markers <!-- bench-figures:begin/end --> and <!-- bench-instructions:begin/end -->.
+bench-doc: bench
+	$(INSTRUCTIONS) >$(BENCH_INSTRUCTIONS) </dev/null
+	$(PYTHON) bench/update_doc.py BENCHMARKS.md figures=$(BENCH_TABLE) instructions=$(BENCH_INSTRUCTIONS)
