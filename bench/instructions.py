@@ -102,8 +102,10 @@ class Runner:
     def count(self, pair, toggles, floor, calls):
         """The Ir collected over `calls` calls of the pair, and the callgrind output file."""
         out_file = os.path.join(self.tmp.name, "callgrind.%d.%s" % (calls, "floor" if floor else "library"))
+        # PLT entries as functions of their own: skipped, their cost goes to the caller
+        # with some of the set-up's left in, and the breakdown would not add up.
         args = ["valgrind", "--tool=callgrind", "--collect-atstart=no", "--zero-before=*makeCalls*",
-                "--callgrind-out-file=" + out_file]
+                "--skip-plt=no", "--callgrind-out-file=" + out_file]
         args += ["--toggle-collect=" + t for t in toggles]
         args += [self.bench, "--calls=%d" % calls, "--pair=" + pair] + (["--floor"] if floor else [])
         run = subprocess.run(self.command(args), env=self.env, capture_output=True, text=True)
@@ -174,7 +176,10 @@ def by_source_file(out_file, calls):
                     skip_next = False
                     continue
                 in_library = obj.startswith("libcamdb") and file and file != "???"
-                key = short_path(file) if in_library else "%s (%s)" % (fn, obj)
+                if fn.endswith("[PLT]"):
+                    key = "PLT entries"
+                else:
+                    key = short_path(file) if in_library else "%s (%s)" % (fn, obj)
                 costs[key] += int(m.group(2))
     return sorted(((c / calls, k) for k, c in costs.items() if c), reverse=True)
 
