@@ -20,6 +20,13 @@ struct SizeEstimateDef {
     uint32_t bytes;
 };
 
+// An image-size list (a span of its sizes) with item 8's answer for it: one slot
+// per size, prepared from the list at compile time (catalogue.cpp), so that a
+// copied record answers item 8 with a plain copy.
+struct ImageSizeList : std::span<const ImageSizeDef> {
+    std::span<const uint8_t> slots;
+};
+
 struct ThumbnailAreaDef {
     uint32_t left, right, top, bottom;
 };
@@ -32,7 +39,7 @@ struct CatalogueEntry {
     const char* modelName;                                         // 2
     const char* aliasNames;                                        // 3
     uint32_t item4Kind, item5Flag, item6Flag;                      // 4, 5, 6
-    std::span<const ImageSizeDef> imageSizes;                      // 7 (count), 8
+    ImageSizeList imageSizes;                                      // 7 (count), 8
     uint32_t item9Flag, item10Mask;                                // 9, 10
     ThumbnailAreaDef thumbnailArea;                                // 11
     uint32_t item12Flags, item13Nibbles, item14Level, item15Flag;  // 12 to 15

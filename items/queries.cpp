@@ -2,9 +2,11 @@
 #include "items/queries.h"
 
 #include <cstring>
+#include <span>
 
 #include "base/dataset_writer.h"
 #include "base/reply.h"
+#include "camdata/image_size_slots.h"
 #include "camdata/record.h"
 #include "items/live_estimates.h"
 
@@ -25,10 +27,6 @@ struct ThumbnailSize {
 constexpr ThumbnailSize kOtherThumbnails[] = {
     {0x7033304A, 168, 112},
 };
-
-// One slot of the image-size list (item 8).
-constexpr uint32_t kImageSizeSlot = 72;
-constexpr uint32_t kImageSizeLabel = 64;  // label field, zero-padded; width and height follow
 
 using Answer = int32_t (*)(CamData& record, uint32_t* byteCount, void* buffer) noexcept;
 
@@ -51,17 +49,22 @@ int32_t text(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
     return Reply(byteCount, buffer).answer(size, [&](DatasetWriter& out) { out.bytes(value, size); });
 }
 
+// An answer held ready: its size, and a plain copy when there is a buffer.
+int32_t copied(std::span<const uint8_t> answer, uint32_t* byteCount, void* buffer) noexcept {
+    *byteCount = static_cast<uint32_t>(answer.size());
+    if (buffer != nullptr) std::memcpy(buffer, answer.data(), answer.size());
+    return StatusOk;
+}
+
+// A catalogue copy holds item 8 prepared; a record built from a camera writes it
+// from its labels (zero-terminated copies).
 int32_t imageSizes(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    return Reply(byteCount, buffer).answer(kImageSizeSlot * record.ImageSizeCount, [&](DatasetWriter& out) {
+    if (!record.ImageSizeSlots.empty()) return copied(record.ImageSizeSlots, byteCount, buffer);
+    const uint32_t size = CAMDB_IMAGE_SIZE_SLOT_BYTES * record.ImageSizeCount;
+    return Reply(byteCount, buffer).answer(size, [&](DatasetWriter& out) {
         for (uint32_t i = 0; i < record.ImageSizeCount; ++i) {
-            const ImageSize& size = record.ImageSizes[i];
-            // Labels are zero-terminated copies; the field holds at most 63 characters.
-            const std::size_t text = std::strlen(size.Label);
-            const auto length = static_cast<uint32_t>(text < kImageSizeLabel - 1 ? text : kImageSizeLabel - 1);
-            out.bytes(size.Label, length);
-            out.zeros(kImageSizeLabel - length);
-            out.u32(size.Width);
-            out.u32(size.Height);
+            const ImageSize& slot = record.ImageSizes[i];
+            writeImageSizeSlot(out, slot.Label, slot.Width, slot.Height);
         }
     });
 }
