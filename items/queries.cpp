@@ -2,6 +2,7 @@
 #include "items/queries.h"
 
 #include <cstring>
+#include <iterator>
 #include <span>
 
 #include "base/dataset_writer.h"
@@ -120,7 +121,7 @@ int32_t sizeEstimates(CamData& record, uint32_t* byteCount, void* buffer) noexce
     return Reply(byteCount, buffer).answer(size, [&](DatasetWriter& out) { out.bytes(record.SizeEstimates, size); });
 }
 
-// The items, by number.
+// The items, by number: item n is row n - 1.
 struct Item {
     uint32_t number;
     Answer answer;
@@ -147,12 +148,20 @@ constexpr Item kItems[] = {
     {19, sizeEstimates},
 };
 
+constexpr bool numberedInOrder() {
+    for (std::size_t i = 0; i < std::size(kItems); ++i)
+        if (kItems[i].number != i + 1) return false;
+    return std::size(kItems) == RKItemLast;
+}
+static_assert(numberedInOrder(), "kItems holds items 1 to RKItemLast, in order");
+
 }  // namespace
 
 int32_t getCamData(CamData* record, uint32_t item, uint32_t* byteCount, void* buffer) noexcept {
-    for (const Item& entry : kItems)
-        if (entry.number == item) return entry.answer(*record, byteCount, buffer);
-    return StatusNotAvailable;
+    // Item 0 wraps around to a large index.
+    const uint32_t index = item - 1;
+    if (index >= std::size(kItems)) return StatusNotAvailable;
+    return kItems[index].answer(*record, byteCount, buffer);
 }
 
 }  // namespace camdb
