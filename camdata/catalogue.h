@@ -46,6 +46,11 @@ struct CatalogueEntry {
     uint32_t item17Flag;                                           // 17
     std::span<const SizeEstimateDef> sizeEstimates;                // 18 (count), 19
     const char* productCode;                                       // no item
+
+    // The two names as the name rule scans them, measured at compile time (a scan
+    // that measured them would call strlen twice a row).
+    std::string_view modelNameText = modelName;
+    std::string_view aliasNamesText = aliasNames;
 };
 
 // The 41 entries in catalogue order, the order of every scan.
