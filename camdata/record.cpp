@@ -54,6 +54,8 @@ CamData* copyFromCatalogue(const CatalogueEntry& entry) noexcept {
     record->ThumbnailArea[kTop] = entry.thumbnailArea.top;
     record->ThumbnailArea[kBottom] = entry.thumbnailArea.bottom;
     record->ImageSizeSlots = entry.imageSizes.slots;
+    record->ModelNameBytes = static_cast<uint32_t>(entry.modelNameText.size() + 1);
+    record->AliasNamesBytes = static_cast<uint32_t>(entry.aliasNamesText.size() + 1);
 
     // Each owned part is set only once it exists, so a failure part-way leaves a
     // record that destroyRecord frees completely.

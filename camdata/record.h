@@ -51,6 +51,10 @@ struct CamData {
     // owned); empty in a record built from a camera, whose item 8 is written from
     // ImageSizes.
     std::span<const uint8_t> ImageSizeSlots;
+    // The sizes items 2 and 3 answer: ModelName and AliasNames with their
+    // terminators, kept with the texts so that no item call measures them.
+    uint32_t ModelNameBytes;
+    uint32_t AliasNamesBytes;
 };
 
 namespace camdb {

@@ -42,12 +42,13 @@ int32_t number16(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
     return Reply(byteCount, buffer).answer(2, [&](DatasetWriter& out) { out.u16(uint16_t(record.*Field)); });
 }
 
-// A text with its terminator.
-template <char* CamData::*Field>
+// A text with its terminator, of the size the record keeps for it.
+template <char* CamData::*Field, uint32_t CamData::*Size>
 int32_t text(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    const char* value = record.*Field;
-    const auto size = static_cast<uint32_t>(std::strlen(value) + 1);
-    return Reply(byteCount, buffer).answer(size, [&](DatasetWriter& out) { out.bytes(value, size); });
+    const uint32_t size = record.*Size;
+    *byteCount = size;
+    if (buffer != nullptr) std::memcpy(buffer, record.*Field, size);
+    return StatusOk;
 }
 
 // An answer held ready: its size, and a plain copy when there is a buffer.
@@ -128,8 +129,8 @@ struct Item {
 };
 constexpr Item kItems[] = {
     {1, number32<&CamData::ModelID>},
-    {2, text<&CamData::ModelName>},
-    {3, text<&CamData::AliasNames>},
+    {2, text<&CamData::ModelName, &CamData::ModelNameBytes>},
+    {3, text<&CamData::AliasNames, &CamData::AliasNamesBytes>},
     {4, number16<&CamData::Item4Kind>},
     {5, number16<&CamData::Item5Flag>},
     {6, number16<&CamData::Item6Flag>},

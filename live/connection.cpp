@@ -133,6 +133,9 @@ bool fillFromBlock(CamData& record, const BlockReader& block, uint32_t capabilit
         (record.ReservedText1 = copyText(kReservedText, kReservedTextBytes)) == nullptr ||
         (record.ReservedText2 = copyText(kReservedText, kReservedTextBytes)) == nullptr)
         return false;
+    // The texts' sizes as items 2 and 3 answer them: the name's, and the empty alias list's.
+    record.ModelNameBytes = static_cast<uint32_t>(std::strlen(modelName) + 1);
+    record.AliasNamesBytes = 1;
 
     if (!setImageSizes(record, block)) return false;
 
