@@ -178,7 +178,7 @@ constexpr bool imageSizesFit() {
     for (const CatalogueEntry& entry : kCatalogue) {
         if (entry.imageSizes.size() > kMaxImageSizes) return false;
         for (const ImageSizeDef& size : entry.imageSizes)
-            if (std::char_traits<char>::length(size.label) > 63) return false;
+            if (std::char_traits<char>::length(size.label) > kImageSizeLabelMax) return false;
     }
     return true;
 }

@@ -118,8 +118,7 @@ int32_t sizeEstimateCount(CamData& record, uint32_t* byteCount, void* buffer) no
 
 int32_t sizeEstimates(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
     if (record.HostInterface != nullptr) return liveSizeEstimates(record, byteCount, buffer);
-    const uint32_t size = record.SizeEstimateCount * kSizeEstimateBytes;
-    return Reply(byteCount, buffer).answer(size, [&](DatasetWriter& out) { out.bytes(record.SizeEstimates, size); });
+    return copied({record.SizeEstimates, record.SizeEstimateCount * kSizeEstimateBytes}, byteCount, buffer);
 }
 
 // The items, by number: item n is row n - 1.
