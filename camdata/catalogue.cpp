@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "camdata/image_size_slots.h"
 #include "camdata/model_names.h"
 #include "camdata/record.h"
 
@@ -12,25 +13,42 @@ namespace camdb {
 
 namespace {
 
+// An image-size list and item 8's answer for it, written from the list at compile
+// time by the slot writer that answers a record built from a camera.
+template <std::size_t N>
+struct PreparedSizes {
+    ImageSizeDef sizes[N];
+    uint8_t slots[N * CAMDB_IMAGE_SIZE_SLOT_BYTES];
+
+    constexpr PreparedSizes(const ImageSizeDef (&list)[N]) noexcept : sizes{}, slots{} {
+        DatasetWriter out(slots, sizeof slots);
+        for (std::size_t i = 0; i < N; ++i) {
+            sizes[i] = list[i];
+            writeImageSizeSlot(out, list[i].label, list[i].width, list[i].height);
+        }
+    }
+    constexpr operator ImageSizeList() const noexcept { return {{sizes}, slots}; }
+};
+
 // Image-size lists S1..S18: label, width, height, largest first.
-constexpr ImageSizeDef kS1[] = {{"Large", 1024, 768}, {"Small", 512, 384}};
-constexpr ImageSizeDef kS2[] = {{"Large", 1536, 1024}, {"Small", 768, 512}};
-constexpr ImageSizeDef kS3[] = {{"Large", 1280, 960}, {"Small", 640, 480}};
-constexpr ImageSizeDef kS4[] = {{"Large", 1600, 1200}, {"Middle", 1280, 960}, {"Small", 800, 600}};
-constexpr ImageSizeDef kS5[] = {{"Large", 2048, 1536}, {"Middle", 1024, 768}, {"Small", 640, 480}};
-constexpr ImageSizeDef kS6[] = {{"Large", 1600, 1200}, {"Small", 640, 480}};
-constexpr ImageSizeDef kS7[] = {{"Large", 2160, 1440}, {"Small", 1440, 960}};
-constexpr ImageSizeDef kS8[] = {{"Large", 1856, 1392}, {"Middle", 1024, 768}, {"Small", 640, 480}};
-constexpr ImageSizeDef kS9[] = {{"Large", 1600, 1200}, {"Middle", 1024, 768}, {"Small", 640, 480}};
-constexpr ImageSizeDef kS10[] = {{"Large", 1280, 960}, {"Middle", 1024, 768}, {"Small", 640, 480}};
-constexpr ImageSizeDef kS11[] = {{"Large", 2272, 1704}, {"Medium1", 1600, 1200}, {"Medium2", 1024, 768}, {"Small", 640, 480}};
-constexpr ImageSizeDef kS12[] = {{"Large", 2048, 1536}, {"Medium1", 1600, 1200}, {"Medium2", 1024, 768}, {"Small", 640, 480}};
-constexpr ImageSizeDef kS13[] = {{"Large", 2464, 1648}, {"Small", 1232, 824}};
-constexpr ImageSizeDef kS14[] = {{"Large", 3072, 2048}, {"Middle", 2048, 1360}, {"Small", 1536, 1024}};
-constexpr ImageSizeDef kS15[] = {{"640X480", 640, 480}};
-constexpr ImageSizeDef kS16[] = {{"768X576", 768, 576}};
-constexpr ImageSizeDef kS17[] = {{"Large", 1024, 768}, {"Small", 640, 480}};
-constexpr ImageSizeDef kS18[] = {{"1488X1128", 1488, 1128}, {"640X480", 640, 480}};
+constexpr PreparedSizes kS1({{"Large", 1024, 768}, {"Small", 512, 384}});
+constexpr PreparedSizes kS2({{"Large", 1536, 1024}, {"Small", 768, 512}});
+constexpr PreparedSizes kS3({{"Large", 1280, 960}, {"Small", 640, 480}});
+constexpr PreparedSizes kS4({{"Large", 1600, 1200}, {"Middle", 1280, 960}, {"Small", 800, 600}});
+constexpr PreparedSizes kS5({{"Large", 2048, 1536}, {"Middle", 1024, 768}, {"Small", 640, 480}});
+constexpr PreparedSizes kS6({{"Large", 1600, 1200}, {"Small", 640, 480}});
+constexpr PreparedSizes kS7({{"Large", 2160, 1440}, {"Small", 1440, 960}});
+constexpr PreparedSizes kS8({{"Large", 1856, 1392}, {"Middle", 1024, 768}, {"Small", 640, 480}});
+constexpr PreparedSizes kS9({{"Large", 1600, 1200}, {"Middle", 1024, 768}, {"Small", 640, 480}});
+constexpr PreparedSizes kS10({{"Large", 1280, 960}, {"Middle", 1024, 768}, {"Small", 640, 480}});
+constexpr PreparedSizes kS11({{"Large", 2272, 1704}, {"Medium1", 1600, 1200}, {"Medium2", 1024, 768}, {"Small", 640, 480}});
+constexpr PreparedSizes kS12({{"Large", 2048, 1536}, {"Medium1", 1600, 1200}, {"Medium2", 1024, 768}, {"Small", 640, 480}});
+constexpr PreparedSizes kS13({{"Large", 2464, 1648}, {"Small", 1232, 824}});
+constexpr PreparedSizes kS14({{"Large", 3072, 2048}, {"Middle", 2048, 1360}, {"Small", 1536, 1024}});
+constexpr PreparedSizes kS15({{"640X480", 640, 480}});
+constexpr PreparedSizes kS16({{"768X576", 768, 576}});
+constexpr PreparedSizes kS17({{"Large", 1024, 768}, {"Small", 640, 480}});
+constexpr PreparedSizes kS18({{"1488X1128", 1488, 1128}, {"640X480", 640, 480}});
 
 // Size-estimate arrays E1..E15: quality, format, size code, estimated bytes, in hand-out order.
 constexpr SizeEstimateDef kE1[] = {{3, 1, 0, 1'048'576}, {2, 1, 0, 512'000}, {3, 1, 2, 409'600}, {2, 1, 2, 204'800}, {0, 2, 0, 3'145'728}};
@@ -108,7 +126,7 @@ constexpr bool imageSizesFit() {
     for (const CatalogueEntry& entry : kCatalogue) {
         if (entry.imageSizes.size() > kMaxImageSizes) return false;
         for (const ImageSizeDef& size : entry.imageSizes)
-            if (std::char_traits<char>::length(size.label) > 63) return false;
+            if (std::char_traits<char>::length(size.label) > kImageSizeLabelMax) return false;
     }
     return true;
 }

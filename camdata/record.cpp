@@ -1,6 +1,7 @@
 #include "camdata/record.h"
 
 #include <cstring>
+#include <new>
 
 #include "base/memory.h"
 #include "camdata/catalogue.h"
@@ -8,9 +9,8 @@
 namespace camdb {
 
 CamData* makeEmptyRecord() noexcept {
-    auto* record = static_cast<CamData*>(allocate(sizeof(CamData)));
-    if (record != nullptr) std::memset(record, 0, sizeof(CamData));
-    return record;
+    void* block = allocate(sizeof(CamData));
+    return block != nullptr ? ::new (block) CamData{} : nullptr;
 }
 
 namespace {
@@ -53,6 +53,9 @@ CamData* copyFromCatalogue(const CatalogueEntry& entry) noexcept {
     record->ThumbnailArea[kRight] = entry.thumbnailArea.right;
     record->ThumbnailArea[kTop] = entry.thumbnailArea.top;
     record->ThumbnailArea[kBottom] = entry.thumbnailArea.bottom;
+    record->ImageSizeSlots = entry.imageSizes.slots;
+    record->ModelNameBytes = static_cast<uint32_t>(entry.modelNameText.size() + 1);
+    record->AliasNamesBytes = static_cast<uint32_t>(entry.aliasNamesText.size() + 1);
 
     // Each owned part is set only once it exists, so a failure part-way leaves a
     // record that destroyRecord frees completely.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "camdb/camdb.h"
 
@@ -18,8 +19,9 @@ struct ImageSize {
     uint32_t Height;
 };
 
-// Field order follows the record's documented layout. Texts and SizeEstimates are
-// separate allocations owned by the record; HostInterface is the host's.
+// Field order follows the record's documented layout, up to ConnectionHandle; the
+// fields after it are the library's own. Texts and SizeEstimates are separate
+// allocations owned by the record; HostInterface is the host's.
 struct CamData {
     char* ProductCode;
     char* ModelName;
@@ -45,6 +47,14 @@ struct CamData {
     uint32_t Item17Flag;
     HostCamera* HostInterface;
     uint32_t ConnectionHandle;
+    // Item 8 of a catalogue copy, prepared with the catalogue (constant data, not
+    // owned); empty in a record built from a camera, whose item 8 is written from
+    // ImageSizes.
+    std::span<const uint8_t> ImageSizeSlots;
+    // The sizes items 2 and 3 answer: ModelName and AliasNames with their
+    // terminators, kept with the texts so that no item call measures them.
+    uint32_t ModelNameBytes;
+    uint32_t AliasNamesBytes;
 };
 
 namespace camdb {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/slot_writer.h"
+#include "base/text_compare.h"
 #include "camdata/catalogue.h"
 #include "camdata/record.h"
 
@@ -21,13 +22,13 @@ constexpr uint32_t kNameSlotBytes = 260;
 // the alias text is tried: it matches when it runs exactly to a comma or the end.
 // Hosts rely on this exact behaviour (a later occurrence that would fit does not count).
 bool matchesName(const CatalogueEntry& entry, std::string_view input) noexcept {
-    const std::string_view aliases = entry.aliasNames;
-    if (aliases.empty()) return input == entry.modelName;
+    const std::string_view aliases = entry.aliasNamesText;
+    if (aliases.empty()) return sameText(input, entry.modelNameText);
     const std::size_t start = aliases.find(input);
     if (start == std::string_view::npos) return false;
     const std::size_t comma = aliases.find(',', start);
     const std::size_t end = comma == std::string_view::npos ? aliases.size() : comma;
-    return std::string_view(aliases.data() + start, end - start) == input;
+    return end - start == input.size();  // the occurrence is the input: it ends there
 }
 
 // Hands out a copy of entry through record; record keeps its content when memory runs out.

@@ -15,8 +15,9 @@ namespace camdb {
 namespace {
 
 // Entries in the camera's size-estimate list, from the list's byte length. A
-// length shorter than the list header is a malformed reply.
-int32_t askEntryCount(const CamData& record, uint32_t& entries) noexcept {
+// length shorter than the list header is a malformed reply. Inline: it is most of
+// what a size query of item 19 does.
+inline int32_t askEntryCount(const CamData& record, uint32_t& entries) noexcept {
     uint8_t param[4];
     DatasetWriter(param, sizeof param).u32(kEstimateListParam);
     uint8_t reply[kEstimateListLengthBytes] = {};
@@ -67,6 +68,30 @@ int32_t askEstimates(const CamData& record, const BlockReader& list, uint32_t en
     return StatusOk;
 }
 
+// The fill of item 19 once the entry count is known: the list, then every
+// estimate. Kept out of line, so that a size query does not pay for its frame.
+[[gnu::noinline]] int32_t fillSizeEstimates(const CamData& record, uint32_t entries, void* buffer) noexcept {
+    auto* list = static_cast<uint8_t*>(allocate(listBytes(entries)));
+    if (list == nullptr) return StatusNotAvailable;
+    int32_t status = askList(record, entries, list);
+    if (status != StatusOk) {
+        deallocate(list);
+        return status;
+    }
+
+    auto* result = static_cast<uint8_t*>(allocate(entries * kSizeEstimateBytes));
+    if (result == nullptr) {
+        deallocate(list);
+        return StatusNotAvailable;
+    }
+    status = askEstimates(record, BlockReader(list, listBytes(entries)), entries, result);
+    deallocate(list);
+    // All or nothing: a walk that stopped leaves the caller's buffer as it was.
+    if (status == StatusOk) std::memcpy(buffer, result, entries * kSizeEstimateBytes);
+    deallocate(result);
+    return status;
+}
+
 }  // namespace
 
 int32_t liveSizeEstimateCount(const CamData& record, uint32_t* byteCount, void* buffer) noexcept {
@@ -88,30 +113,11 @@ int32_t liveSizeEstimateCount(const CamData& record, uint32_t* byteCount, void* 
 
 int32_t liveSizeEstimates(const CamData& record, uint32_t* byteCount, void* buffer) noexcept {
     uint32_t entries = 0;
-    int32_t status = askEntryCount(record, entries);
+    const int32_t status = askEntryCount(record, entries);
     if (status != StatusOk) return status;
     *byteCount = entries * kSizeEstimateBytes;
     if (buffer == nullptr) return StatusOk;
-
-    auto* list = static_cast<uint8_t*>(allocate(listBytes(entries)));
-    if (list == nullptr) return StatusNotAvailable;
-    status = askList(record, entries, list);
-    if (status != StatusOk) {
-        deallocate(list);
-        return status;
-    }
-
-    auto* result = static_cast<uint8_t*>(allocate(entries * kSizeEstimateBytes));
-    if (result == nullptr) {
-        deallocate(list);
-        return StatusNotAvailable;
-    }
-    status = askEstimates(record, BlockReader(list, listBytes(entries)), entries, result);
-    deallocate(list);
-    // All or nothing: a walk that stopped leaves the caller's buffer as it was.
-    if (status == StatusOk) std::memcpy(buffer, result, entries * kSizeEstimateBytes);
-    deallocate(result);
-    return status;
+    return fillSizeEstimates(record, entries, buffer);
 }
 
 }  // namespace camdb

@@ -2,9 +2,12 @@
 #include "items/queries.h"
 
 #include <cstring>
+#include <iterator>
+#include <span>
 
 #include "base/dataset_writer.h"
 #include "base/reply.h"
+#include "camdata/image_size_slots.h"
 #include "camdata/record.h"
 #include "items/live_estimates.h"
 
@@ -26,10 +29,6 @@ constexpr ThumbnailSize kOtherThumbnails[] = {
     {0x7033304A, 168, 112},
 };
 
-// One slot of the image-size list (item 8).
-constexpr uint32_t kImageSizeSlot = 72;
-constexpr uint32_t kImageSizeLabel = 64;  // label field, zero-padded; width and height follow
-
 using Answer = int32_t (*)(CamData& record, uint32_t* byteCount, void* buffer) noexcept;
 
 template <uint32_t CamData::*Field>
@@ -43,25 +42,31 @@ int32_t number16(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
     return Reply(byteCount, buffer).answer(2, [&](DatasetWriter& out) { out.u16(uint16_t(record.*Field)); });
 }
 
-// A text with its terminator.
-template <char* CamData::*Field>
+// A text with its terminator, of the size the record keeps for it.
+template <char* CamData::*Field, uint32_t CamData::*Size>
 int32_t text(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    const char* value = record.*Field;
-    const auto size = static_cast<uint32_t>(std::strlen(value) + 1);
-    return Reply(byteCount, buffer).answer(size, [&](DatasetWriter& out) { out.bytes(value, size); });
+    const uint32_t size = record.*Size;
+    *byteCount = size;
+    if (buffer != nullptr) std::memcpy(buffer, record.*Field, size);
+    return StatusOk;
 }
 
+// An answer held ready: its size, and a plain copy when there is a buffer.
+int32_t copied(std::span<const uint8_t> answer, uint32_t* byteCount, void* buffer) noexcept {
+    *byteCount = static_cast<uint32_t>(answer.size());
+    if (buffer != nullptr) std::memcpy(buffer, answer.data(), answer.size());
+    return StatusOk;
+}
+
+// A catalogue copy holds item 8 prepared; a record built from a camera writes it
+// from its labels (zero-terminated copies).
 int32_t imageSizes(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    return Reply(byteCount, buffer).answer(kImageSizeSlot * record.ImageSizeCount, [&](DatasetWriter& out) {
+    if (!record.ImageSizeSlots.empty()) return copied(record.ImageSizeSlots, byteCount, buffer);
+    const uint32_t size = CAMDB_IMAGE_SIZE_SLOT_BYTES * record.ImageSizeCount;
+    return Reply(byteCount, buffer).answer(size, [&](DatasetWriter& out) {
         for (uint32_t i = 0; i < record.ImageSizeCount; ++i) {
-            const ImageSize& size = record.ImageSizes[i];
-            // Labels are zero-terminated copies; the field holds at most 63 characters.
-            const std::size_t text = std::strlen(size.Label);
-            const auto length = static_cast<uint32_t>(text < kImageSizeLabel - 1 ? text : kImageSizeLabel - 1);
-            out.bytes(size.Label, length);
-            out.zeros(kImageSizeLabel - length);
-            out.u32(size.Width);
-            out.u32(size.Height);
+            const ImageSize& slot = record.ImageSizes[i];
+            writeImageSizeSlot(out, slot.Label, slot.Width, slot.Height);
         }
     });
 }
@@ -113,19 +118,18 @@ int32_t sizeEstimateCount(CamData& record, uint32_t* byteCount, void* buffer) no
 
 int32_t sizeEstimates(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
     if (record.HostInterface != nullptr) return liveSizeEstimates(record, byteCount, buffer);
-    const uint32_t size = record.SizeEstimateCount * kSizeEstimateBytes;
-    return Reply(byteCount, buffer).answer(size, [&](DatasetWriter& out) { out.bytes(record.SizeEstimates, size); });
+    return copied({record.SizeEstimates, record.SizeEstimateCount * kSizeEstimateBytes}, byteCount, buffer);
 }
 
-// The items, by number.
+// The items, by number: item n is row n - 1.
 struct Item {
     uint32_t number;
     Answer answer;
 };
 constexpr Item kItems[] = {
     {1, number32<&CamData::ModelID>},
-    {2, text<&CamData::ModelName>},
-    {3, text<&CamData::AliasNames>},
+    {2, text<&CamData::ModelName, &CamData::ModelNameBytes>},
+    {3, text<&CamData::AliasNames, &CamData::AliasNamesBytes>},
     {4, number16<&CamData::Item4Kind>},
     {5, number16<&CamData::Item5Flag>},
     {6, number16<&CamData::Item6Flag>},
@@ -144,12 +148,20 @@ constexpr Item kItems[] = {
     {19, sizeEstimates},
 };
 
+constexpr bool numberedInOrder() {
+    for (std::size_t i = 0; i < std::size(kItems); ++i)
+        if (kItems[i].number != i + 1) return false;
+    return std::size(kItems) == RKItemLast;
+}
+static_assert(numberedInOrder(), "kItems holds items 1 to RKItemLast, in order");
+
 }  // namespace
 
 int32_t getCamData(CamData* record, uint32_t item, uint32_t* byteCount, void* buffer) noexcept {
-    for (const Item& entry : kItems)
-        if (entry.number == item) return entry.answer(*record, byteCount, buffer);
-    return StatusNotAvailable;
+    // Item 0 wraps around to a large index.
+    const uint32_t index = item - 1;
+    if (index >= std::size(kItems)) return StatusNotAvailable;
+    return kItems[index].answer(*record, byteCount, buffer);
 }
 
 }  // namespace camdb

@@ -78,14 +78,15 @@ void setCapabilityWords(CamData& record, const Capabilities& capabilities) noexc
 // every blank removed. False when the entry gives no size (no colon, nothing
 // before it, the raw format, or only blanks).
 bool imageSizeName(const char* text, char* name) noexcept {
-    const char* colon = std::strchr(text, ':');
-    if (colon == nullptr) return false;
-    const auto length = static_cast<std::size_t>(colon - text);
+    // One pass up to the colon, keeping what is not blank.
+    std::size_t length = 0;
+    std::size_t kept = 0;
+    for (; text[length] != ':'; ++length) {
+        if (text[length] == '\0') return false;
+        if (text[length] != ' ') name[kept++] = text[length];
+    }
     if (length == 0) return false;
     if (length == std::strlen(kRawFormatName) && std::memcmp(text, kRawFormatName, length) == 0) return false;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        if (text[i] != ' ') name[kept++] = text[i];
     name[kept] = '\0';
     return kept != 0;
 }
@@ -133,6 +134,9 @@ bool fillFromBlock(CamData& record, const BlockReader& block, uint32_t capabilit
         (record.ReservedText1 = copyText(kReservedText, kReservedTextBytes)) == nullptr ||
         (record.ReservedText2 = copyText(kReservedText, kReservedTextBytes)) == nullptr)
         return false;
+    // The texts' sizes as items 2 and 3 answer them: the name's, and the empty alias list's.
+    record.ModelNameBytes = static_cast<uint32_t>(std::strlen(modelName) + 1);
+    record.AliasNamesBytes = 1;
 
     if (!setImageSizes(record, block)) return false;
 

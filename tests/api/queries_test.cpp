@@ -1,5 +1,6 @@
 // RKGetCamData on catalogue copies: every item of models chosen for their
-// differences, the size protocol, refused item numbers and the thumbnail area.
+// differences, the names and image sizes of every model, the size protocol,
+// refused item numbers and the thumbnail area.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "camdb/camdb.h"
+#include "support/expected_catalogue.h"
 #include "support/fake_camera.h"
 #include "support/item_reader.h"
 
@@ -163,6 +165,25 @@ INSTANTIATE_TEST_SUITE_P(Models, CatalogueItems, ::testing::ValuesIn(kModels),
                              for (char c : name) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return id;
                          });
+
+// Every catalogue position, against the catalogue written out independently: the
+// items a copy answers from what it keeps ready (the names with their sizes, the
+// image-size slots prepared with the catalogue).
+TEST(EveryCatalogueRecord, AnswersItsNamesAndImageSizesAsLaidOut) {
+    for (const expected::Model& m : expected::kCatalogue) {
+        SCOPED_TRACE(m.modelName);
+        CamData* record = nullptr;
+        ASSERT_EQ(RKCamDataResetByID(m.modelId, &record), StatusOk);
+        EXPECT_EQ(readItem(record, 2).bytes, Bytes(LE().text(m.modelName)));
+        EXPECT_EQ(readItem(record, 3).bytes, Bytes(LE().text(m.aliasNames)));
+        const expected::SizeList& list = expected::kSizeLists[m.sizeList];
+        LE slots;
+        for (uint32_t i = 0; i < list.count; ++i)
+            slots.text(list.sizes[i].label, 64).u32(list.sizes[i].width).u32(list.sizes[i].height);
+        EXPECT_EQ(readItem(record, 8).bytes, slots.bytes());
+        RKCamDataRelease(record);
+    }
+}
 
 TEST(ItemNumbers, OutsideOneToNineteenAreRefusedWithNothingWritten) {
     Record record(kModels[0]);
