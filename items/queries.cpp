@@ -1,9 +1,7 @@
 // RKGetCamData: one item of a record into the caller's buffer.
 #include "items/queries.h"
 
-#include <cstring>
 #include <iterator>
-#include <span>
 
 #include "base/dataset_writer.h"
 #include "base/reply.h"
@@ -45,23 +43,14 @@ int32_t number16(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
 // A text with its terminator, of the size the record keeps for it.
 template <char* CamData::*Field, uint32_t CamData::*Size>
 int32_t text(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    const uint32_t size = record.*Size;
-    *byteCount = size;
-    if (buffer != nullptr) std::memcpy(buffer, record.*Field, size);
-    return StatusOk;
-}
-
-// An answer held ready: its size, and a plain copy when there is a buffer.
-int32_t copied(std::span<const uint8_t> answer, uint32_t* byteCount, void* buffer) noexcept {
-    *byteCount = static_cast<uint32_t>(answer.size());
-    if (buffer != nullptr) std::memcpy(buffer, answer.data(), answer.size());
-    return StatusOk;
+    return Reply(byteCount, buffer).copy(reinterpret_cast<const uint8_t*>(record.*Field), record.*Size);
 }
 
 // A catalogue copy holds item 8 prepared; a record built from a camera writes it
 // from its labels (zero-terminated copies).
 int32_t imageSizes(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    if (!record.ImageSizeSlots.empty()) return copied(record.ImageSizeSlots, byteCount, buffer);
+    const std::span<const uint8_t> slots = record.ImageSizeSlots;
+    if (!slots.empty()) return Reply(byteCount, buffer).copy(slots.data(), static_cast<uint32_t>(slots.size()));
     const uint32_t size = CAMDB_IMAGE_SIZE_SLOT_BYTES * record.ImageSizeCount;
     return Reply(byteCount, buffer).answer(size, [&](DatasetWriter& out) {
         for (uint32_t i = 0; i < record.ImageSizeCount; ++i) {
@@ -118,7 +107,7 @@ int32_t sizeEstimateCount(CamData& record, uint32_t* byteCount, void* buffer) no
 
 int32_t sizeEstimates(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
     if (record.HostInterface != nullptr) return liveSizeEstimates(record, byteCount, buffer);
-    return copied({record.SizeEstimates, record.SizeEstimateCount * kSizeEstimateBytes}, byteCount, buffer);
+    return Reply(byteCount, buffer).copy(record.SizeEstimates, record.SizeEstimateCount * kSizeEstimateBytes);
 }
 
 // The items, by number: item n is row n - 1.
