@@ -26,6 +26,49 @@ void copyBlock(void* to, const void* from, uint32_t size) noexcept;
 // on a call are written at compile time by the same code (the copies then go byte
 // by byte).
 class DatasetWriter {
+    // Defined ahead of their callers: Clang instantiates a member template used in
+    // constant evaluation only once it has seen its definition.
+    // A run that does not fit is written value by value, as far as it fits.
+    template <uint32_t Width, class T, class Single, class Store>
+    constexpr void run(std::span<const T> values, Single single, Store store) noexcept {
+        if (values.size() > (size_ - pos_) / Width) {
+            for (T v : values) single(v);
+            return;
+        }
+        if (values.empty()) return;  // an empty span may have no data to copy from
+        uint8_t* at = out_ + pos_;
+        if constexpr (Width == sizeof(T) && std::endian::native == std::endian::little) {
+            if (!std::is_constant_evaluated()) {
+                std::memcpy(at, values.data(), Width * values.size());
+                pos_ += static_cast<uint32_t>(Width * values.size());
+                return;
+            }
+        }
+        for (T v : values) {
+            store(at, v);
+            at += Width;
+        }
+        pos_ += static_cast<uint32_t>(Width * values.size());
+    }
+    template <class Byte>
+    constexpr void put(const Byte* data, uint32_t n) noexcept {
+        if (n > size_ - pos_) {
+            zeroRest();
+            pos_ = size_;
+            return;
+        }
+        copyBytes(out_ + pos_, data, n);
+        pos_ += n;
+    }
+    template <class Byte>
+    static constexpr void copyBytes(uint8_t* to, const Byte* from, uint32_t n) noexcept {
+        if (std::is_constant_evaluated()) {
+            for (uint32_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(from[i]);
+        } else {
+            std::memcpy(to, from, n);
+        }
+    }
+
 public:
     DatasetWriter(void* block, uint32_t size) noexcept : out_(static_cast<uint8_t*>(block)), size_(size) {}
     constexpr DatasetWriter(uint8_t* block, uint32_t size) noexcept : out_(block), size_(size) {}
@@ -75,46 +118,6 @@ public:
     constexpr uint32_t position() const noexcept { return pos_; }
 
 private:
-    // A run that does not fit is written value by value, as far as it fits.
-    template <uint32_t Width, class T, class Single, class Store>
-    constexpr void run(std::span<const T> values, Single single, Store store) noexcept {
-        if (values.size() > (size_ - pos_) / Width) {
-            for (T v : values) single(v);
-            return;
-        }
-        if (values.empty()) return;  // an empty span may have no data to copy from
-        uint8_t* at = out_ + pos_;
-        if constexpr (Width == sizeof(T) && std::endian::native == std::endian::little) {
-            if (!std::is_constant_evaluated()) {
-                std::memcpy(at, values.data(), Width * values.size());
-                pos_ += static_cast<uint32_t>(Width * values.size());
-                return;
-            }
-        }
-        for (T v : values) {
-            store(at, v);
-            at += Width;
-        }
-        pos_ += static_cast<uint32_t>(Width * values.size());
-    }
-    template <class Byte>
-    constexpr void put(const Byte* data, uint32_t n) noexcept {
-        if (n > size_ - pos_) {
-            zeroRest();
-            pos_ = size_;
-            return;
-        }
-        copyBytes(out_ + pos_, data, n);
-        pos_ += n;
-    }
-    template <class Byte>
-    static constexpr void copyBytes(uint8_t* to, const Byte* from, uint32_t n) noexcept {
-        if (std::is_constant_evaluated()) {
-            for (uint32_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(from[i]);
-        } else {
-            std::memcpy(to, from, n);
-        }
-    }
     // Zeroes the block from the current position to the end, once.
     constexpr void zeroRest() noexcept {
         if (zeroed_ || pos_ == size_) return;

@@ -76,7 +76,8 @@ struct Key {
     constexpr bool matches(std::string_view key) const noexcept {
         return group.empty() ? sameText(key, name) : inGroup(group, key);
     }
-    // The key's names: the one name, or the group's names in group order.
+    // The key's names: the one name, or the group's names in group order (the one
+    // name is the key's own member: the key must outlive the span).
     constexpr std::span<const std::string_view> names() const noexcept {
         return group.empty() ? std::span<const std::string_view>(&name, 1) : group;
     }
@@ -306,7 +307,7 @@ template <const auto& Rows, auto Encode>
 constexpr std::size_t preparedBytesAtMost() noexcept {
     std::size_t total = 0;
     for (const auto& row : Rows)
-        for (std::string_view name : rowKey(row).names()) {
+        for (const Key key = rowKey(row); std::string_view name : key.names()) {
             Recorder out;
             if (Encode(row, name, out) != StatusOk) aRowItsFormDoesNotAnswer();
             total += out.size;
@@ -319,7 +320,7 @@ constexpr PreparedTable<Keys, Capacity> prepareInto() noexcept {
     PreparedTable<Keys, Capacity> table;
     std::size_t k = 0;
     for (const auto& row : Rows)
-        for (std::string_view name : rowKey(row).names()) {
+        for (const Key key = rowKey(row); std::string_view name : key.names()) {
             const auto offset = static_cast<uint32_t>(table.used);
             Recorder out{table.bytes.data() + offset};
             Encode(row, name, out);
@@ -357,7 +358,7 @@ template <const auto& Rows, auto Encode, std::size_t Keys, std::size_t Bytes>
 constexpr bool answersEveryName(const PreparedTable<Keys, Bytes>& table) noexcept {
     std::size_t k = 0;
     for (const auto& row : Rows)
-        for (std::string_view name : rowKey(row).names()) {
+        for (const Key key = rowKey(row); std::string_view name : key.names()) {
             const PreparedRow& prepared = table.rows[k++];
             std::array<uint8_t, 1024> encoded{};
             Recorder out{encoded.data()};
@@ -417,7 +418,7 @@ constexpr uint32_t valueFieldBytes() noexcept {
     uint32_t bytes = 0;
     std::size_t k = 0;
     for (const auto& row : Rows)
-        for (std::string_view name : rowKey(row).names()) {
+        for (const Key key = rowKey(row); std::string_view name : key.names()) {
             std::array<uint8_t, kLargest> value{};
             Recorder out{value.data()};
             if (Encode(row, name, out) != StatusOk || out.size > kLargest) aRowItsFormDoesNotAnswer();
