@@ -37,6 +37,8 @@ DEFAULT_PAIRS = [
     'CDGetDevicePropDesc 0xD01F | first row "Fennic H1", full call',
     'CDGetDevicePropDesc 0xD02D | first row "Fennic K1", full call',
     'CDGetDevicePropDesc 0x0001 | first row "Fennic K1", size query',
+    'CDGetDevicePropDesc 0x0001 | last row "Kivax4i", size query',
+    'RKGetCamData | item 3 of "Vela 90, RK W9, Orla 90"',
 ]
 FLOOR_FUNCTIONS = ["bench::floor*"]
 SONAME = "libcamdb.so.6"
