@@ -32,7 +32,10 @@ inline bool sameWords(const char* a, const char* b, std::size_t n) noexcept {
 // Whether a and b hold the same characters. Reads no byte outside either text.
 inline bool sameText(std::string_view a, std::string_view b) noexcept {
     const std::size_t n = a.size();
-    if (n != b.size()) return false;
+    // In a scan most rows differ in length: laid out as the straight path, the scan
+    // loop takes one branch per row.
+    if (n != b.size()) [[likely]]
+        return false;
     if (n >= sizeof(uint64_t) && n <= 4 * sizeof(uint64_t))
         return detail::sameWords<uint64_t>(a.data(), b.data(), n);
     if (n >= sizeof(uint32_t) && n < sizeof(uint64_t)) return detail::sameWords<uint32_t>(a.data(), b.data(), n);
