@@ -156,7 +156,7 @@ static_assert(rowCount(kD013Rows) == 31);
 
 int32_t describeD00a(const Query& query, Reply& reply) noexcept {
     std::string_view key = query.model;
-    if (query.mode == kModeM && findRow(std::span<const NameRow>(kD00aModeMNames), key) != nullptr)
+    if (query.mode == kModeM && findRow<kD00aModeMNames>(key) != nullptr)
         key = kShootingModeM;
     return describeEnumerationFor<kD00aRows, 0xD00A, kSettable8>(key, reply);
 }

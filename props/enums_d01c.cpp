@@ -120,7 +120,7 @@ static_assert(rowCount(kD01fRows) == 31);
 constexpr EnumerationForm kD01fForm{kUint8, kGetOnly, 2};
 
 int32_t describeD01c(const Query& query, Reply& reply) noexcept {
-    const KeyMapping* mapping = findRow(std::span<const KeyMapping>(kD01cKeys), query.model);
+    const KeyMapping* mapping = findRow<kD01cKeys>(query.model);
     if (mapping == nullptr) return StatusNotAvailable;
     const std::string_view key = query.mode == kModeM ? mapping->inModeM : mapping->otherwise;
     return describeEnumerationFor<kD01cRows, 0xD01C, kSettable16>(key, reply);
@@ -130,7 +130,7 @@ int32_t describeD01c(const Query& query, Reply& reply) noexcept {
 // refused, but its size query reports the longer "Open" answer, as hosts that
 // size their buffer first expect.
 int32_t describeD01e(const Query& query, Reply& reply) noexcept {
-    if (findRow(std::span<const NameRow>(kD01eNames), query.model) == nullptr) return StatusNotAvailable;
+    if (findRow<kD01eNames>(query.model) == nullptr) return StatusNotAvailable;
     std::string_view key;
     for (const ModeKey& m : kD01eModes)
         if (m.mode == query.mode) {

@@ -56,13 +56,6 @@ inline constexpr std::string_view kW8Group[] = {"Fennic W8", "Nuvo Orla 80", "Ve
 inline constexpr std::string_view kW9Group[] = {"Fennic W9", "Nuvo Orla 90", "Vela Nuvo 90", "RK W9",
                                                 "Orla 90",   "Vela 90",      "Vela 90, RK W9, Orla 90"};
 
-// Inline, so that a row scan compares a group's names without a call per row.
-constexpr bool inGroup(std::span<const std::string_view> group, std::string_view name) noexcept {
-    for (std::string_view member : group)
-        if (sameText(member, name)) return true;
-    return false;
-}
-
 // A row key: one name, or every name of a name group (in the group's order). Every
 // key is a catalogue model name, an alias name, a listed name, a name a combined
 // model name joins, or an internal row key (camdb/property_tables.hpp), which
@@ -73,9 +66,6 @@ struct Key {
     template <std::size_t N>
     constexpr Key(const std::string_view (&names)[N]) : group(names) {}
 
-    constexpr bool matches(std::string_view key) const noexcept {
-        return group.empty() ? sameText(key, name) : inGroup(group, key);
-    }
     // The key's names: the one name, or the group's names in group order (the one
     // name is the key's own member: the key must outlive the span).
     constexpr std::span<const std::string_view> names() const noexcept {
@@ -86,8 +76,6 @@ struct Key {
     std::span<const std::string_view> group;
 };
 
-// The rows of a table as its property counts them: a row keyed by a name group
-// stands for one row per name.
 // A table's rows are structs with a key, or plain names (the model-name list).
 template <class Row>
 constexpr Key rowKey(const Row& row) noexcept {
@@ -97,6 +85,8 @@ constexpr Key rowKey(const Row& row) noexcept {
         return row.key;
 }
 
+// The rows of a table as its property counts them: a row keyed by a name group
+// stands for one row per name.
 template <class Row, std::size_t N>
 constexpr std::size_t rowCount(const Row (&rows)[N]) noexcept {
     std::size_t count = 0;
@@ -104,12 +94,28 @@ constexpr std::size_t rowCount(const Row (&rows)[N]) noexcept {
     return count;
 }
 
-// The first row, in table order, whose key matches; an empty key never matches.
-template <class Row>
-constexpr const Row* findRow(std::span<const Row> rows, std::string_view key) noexcept {
+// A table's keys one name each, in table order (a name group's names where its row
+// stands), with the row each names: what a scan reads.
+struct FlatKey {
+    std::string_view name;
+    std::size_t row;
+};
+
+template <const auto& Rows>
+inline constexpr auto flatKeys = [] {
+    std::array<FlatKey, rowCount(Rows)> keys{};
+    std::size_t k = 0;
+    for (std::size_t row = 0; row < std::size(Rows); ++row)
+        for (const Key key = rowKey(Rows[row]); std::string_view name : key.names()) keys[k++] = {name, row};
+    return keys;
+}();
+
+// The first row, in table order, whose key is `key`; an empty key never matches.
+template <const auto& Rows>
+const std::remove_reference_t<decltype(Rows[0])>* findRow(std::string_view key) noexcept {
     if (key.empty()) return nullptr;
-    for (const Row& row : rows)
-        if (row.key.matches(key)) return &row;
+    for (const FlatKey& flat : flatKeys<Rows>)
+        if (sameText(flat.name, key)) return &Rows[flat.row];
     return nullptr;
 }
 
