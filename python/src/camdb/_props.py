@@ -168,21 +168,25 @@ _COMPILED_COUNTS = 64  # element counts with a reader made here; longer lists ar
 _VALUES = {letter: [struct.Struct(f"<{n}{letter}").unpack_from for n in range(_COMPILED_COUNTS)]
            for letter in "BHI"}
 _U32S = _VALUES["I"]
-_LONGEST_AUINT32 = 4 * _COMPILED_COUNTS  # no count read from a shorter answer goes past the readers
+_StructError = struct.error
 _HEAD_COUNT = struct.Struct("<H2xBI").unpack_from  # code, get/set and the default's element count
-# A STR dataset: the head, two counted name fields, the FormFlag.
-_STR_HEAD = struct.Struct(f"<H2xBB{TEXT_CHARS_BYTES}xB").unpack_from  # code, get/set, both count bytes
+# A STR dataset: the head, two counted name fields, the FormFlag. A field is its
+# count byte n, the name (n - 1 non-zero characters), then zeros to the field's end
+# (the name's terminating zero among them). By count byte, a reader of each field
+# and the zeros it must end with: the first field's reader takes the head too and
+# the second's count byte, the second's runs on over the FormFlag (no form). The
+# count 0 is read as 1, but has no zeros that a fill could equal.
 _SECOND = HEAD_BYTES + TEXT_FIELD_BYTES  # where the second field starts
 _STR_BYTES = _SECOND + TEXT_FIELD_BYTES + 1
-# By count byte: the slice of the name, that of the zeros after it, and those zeros.
-# Each field's zeros include the name's terminating one; the second's run on over
-# the FormFlag (no form). The count 0 has no zeros that its slice could equal.
-_NAMES_1 = [slice(HEAD_BYTES + 1, HEAD_BYTES + n) for n in range(256)]
-_FILLS_1 = [slice(HEAD_BYTES + n, _SECOND) for n in range(256)]
-_ZEROS_1 = [None] + [bytes(_SECOND - HEAD_BYTES - n) for n in range(1, 256)]
-_NAMES_2 = [slice(_SECOND + 1, _SECOND + n) for n in range(256)]
-_FILLS_2 = [slice(_SECOND + n, _STR_BYTES) for n in range(256)]
-_ZEROS_2 = [None] + [bytes(_STR_BYTES - _SECOND - n) for n in range(1, 256)]
+_FIRST_FIELDS = [struct.Struct(f"<H2xBx{max(n, 1) - 1}s{TEXT_FIELD_BYTES - max(n, 1)}sB").unpack_from
+                 for n in range(256)]  # code, get/set, the name, its fill, the second count byte
+_SECOND_FIELDS = [struct.Struct(f"<{max(n, 1) - 1}s{TEXT_FIELD_BYTES + 1 - max(n, 1)}s").unpack_from
+                  for n in range(256)]  # the name, its fill and the FormFlag
+_BOTH_FIELDS = [struct.Struct(f"<H2xBx{max(n, 1) - 1}s{TEXT_FIELD_BYTES - max(n, 1)}sB"
+                              f"{max(n, 1) - 1}s{TEXT_FIELD_BYTES + 1 - max(n, 1)}s").unpack_from
+                for n in range(256)]  # both, the second as long as the first
+_FIRST_ZEROS = [None] + [bytes(TEXT_FIELD_BYTES - n) for n in range(1, 256)]
+_SECOND_ZEROS = [None] + [bytes(TEXT_FIELD_BYTES + 1 - n) for n in range(1, 256)]
 
 
 def _scalar_reader(dtype: DataType, letter: str) -> Callable[[bytes, Optional[int]], PropertyDescription]:
@@ -223,44 +227,45 @@ def _scalar_reader(dtype: DataType, letter: str) -> Callable[[bytes, Optional[in
 
 
 def _read_auint32(raw: bytes, code: Optional[int], _dtype: DataType = DataType.AUINT32) -> PropertyDescription:
-    size = len(raw)
-    if 14 <= size <= _LONGEST_AUINT32:
+    try:  # the struct readers refuse a short answer, the reader lists a count beyond them
         property_code, access, count = _HEAD_COUNT(raw, 0)
-        at = 9 + 4 * count  # the current value's element count
-        if at + 4 < size and access < 2 and (code is None or property_code == code):
-            default = _U32S[count](raw, 9)
-            count = _U32(raw, at)[0]
-            end = at + 4 + 4 * count  # the FormFlag
-            if end < size and raw[end] == 0:
-                current = _U32S[count](raw, at + 4)
-                end += 1
-                if end == size or raw.count(0, end) == size - end:
-                    try:
-                        member = _MEMBERS[property_code]
-                    except KeyError:
-                        member = property_code
-                    return _new(_desc, (member, _dtype, access == 1, default, current, _NO_FORM, _EMPTY, end,
-                                        size - end, raw))
+        default = _U32S[count](raw, 9)
+        end = 13 + 4 * count  # the current value's elements
+        second = _U32(raw, end - 4)[0]
+        current = _U32S[second](raw, end)
+    except (_StructError, IndexError):
+        return _decode_stepwise(raw, code)
+    end += 4 * second  # the FormFlag
+    size = len(raw)
+    if end < size and raw[end] == 0 and access < 2 and (code is None or property_code == code):
+        end += 1
+        if end == size or raw.count(0, end) == size - end:
+            try:
+                member = _MEMBERS[property_code]
+            except KeyError:
+                member = property_code
+            return _new(_desc, (member, _dtype, access == 1, default, current, _NO_FORM, _EMPTY, end, size - end, raw))
     return _decode_stepwise(raw, code)
 
 
 def _read_str(raw: bytes, code: Optional[int], _dtype: DataType = DataType.STR) -> PropertyDescription:
     size = len(raw)
     if size >= _STR_BYTES:
-        property_code, access, count, second = _STR_HEAD(raw, 0)
-        if access < 2 and (code is None or property_code == code):
-            text = raw.decode("latin-1")
-            default = text[_NAMES_1[count]]
-            current = text[_NAMES_2[second]]
-            if "\0" not in default and "\0" not in current and raw[_FILLS_1[count]] == _ZEROS_1[count] and \
-                    raw[_FILLS_2[second]] == _ZEROS_2[second] and \
-                    (size == _STR_BYTES or raw.count(0, _STR_BYTES) == size - _STR_BYTES):
-                try:
-                    member = _MEMBERS[property_code]
-                except KeyError:
-                    member = property_code
-                return _new(_desc, (member, _dtype, access == 1, default, current, _NO_FORM, _EMPTY, _STR_BYTES,
-                                    size - _STR_BYTES, raw))
+        count = raw[HEAD_BYTES]
+        # Both names as long as the first (so in every STR answer the library gives), in one read.
+        property_code, access, default, fill, second, current, rest = _BOTH_FIELDS[count](raw, 0)
+        if second != count:  # read each field by its own count
+            property_code, access, default, fill, second = _FIRST_FIELDS[count](raw, 0)
+            current, rest = _SECOND_FIELDS[second](raw, _SECOND + 1)
+        if fill == _FIRST_ZEROS[count] and rest == _SECOND_ZEROS[second] and 0 not in default and \
+                0 not in current and access < 2 and (code is None or property_code == code) and \
+                (size == _STR_BYTES or raw.count(0, _STR_BYTES) == size - _STR_BYTES):
+            try:
+                member = _MEMBERS[property_code]
+            except KeyError:
+                member = property_code
+            return _new(_desc, (member, _dtype, access == 1, default.decode("latin-1"), current.decode("latin-1"),
+                                _NO_FORM, _EMPTY, _STR_BYTES, size - _STR_BYTES, raw))
     return _decode_stepwise(raw, code)
 
 
@@ -387,25 +392,28 @@ def integer(value: object, what: str, low: int, high: int) -> int:
 # ---- the calls
 
 _LIMIT = 1 << 14  # entries of the per-library call caches; more are asked afresh every time
-# The argument classes the call caches are keyed by; others (a float equal to a
-# cached int, say) take the checked path.
-_MODE_CLASSES = frozenset((int, type(None)))
+# The call caches are keyed by int or PropertyCode codes and int or None modes;
+# other arguments (a float equal to a cached int, say) take the checked path.
 
 # Bound to the library in use (see _bind); until then every call takes the first path.
 _desc_calls: Dict[tuple, tuple] = {}
 _value_calls: Dict[tuple, tuple] = {}
 
 
-def _ask(function: Callable[..., int], call: str, name: bytes, code: c_uint32, mode_ref: object,
+def _ask(function: Callable[..., int], call: str, name: bytes, code: int, mode_ref: object,
          arguments: tuple) -> Tuple[bytes, tuple]:
-    """A size query, then the fill: the bytes, and the call that fills them again."""
+    """A size query, then the fill: the bytes, and the call that fills them again.
+
+    The code goes as a plain int (ctypes passes it as a C int, the same 32 bits as
+    the uint32_t) and the buffer by reference: ctypes passes both as they are,
+    where a c_uint32 or an array is turned into a new C argument on every call."""
     size = c_uint32()
     status = function(name, code, byref(size), None, mode_ref)
     if status:
         raise status_error(status, call, arguments)
     buffer = (c_char * max(size.value, 1))()  # a real buffer even for no bytes: null is the size query
     written = c_uint32(size.value)
-    prepared = (name, code, byref(written), buffer, mode_ref)
+    prepared = (name, code, byref(written), byref(buffer), mode_ref)
     status = function(*prepared)
     if status:
         raise status_error(status, call, arguments)
@@ -418,7 +426,7 @@ def _ask(function: Callable[..., int], call: str, name: bytes, code: c_uint32, m
 def _desc_first(model: Union[str, bytes], code: int, mode: Optional[int]) -> bytes:
     library = _library.current()
     name = model_bytes(model)
-    ccode = c_uint32(integer(code, "property code", 0, _UINT32_MAX))
+    ccode = integer(code, "property code", 0, _UINT32_MAX)
     mode_ref = None if mode is None else byref(c_int32(integer(mode, "mode", -(1 << 31), (1 << 31) - 1)))
     raw, again = _ask(library.get_device_prop_desc, "CDGetDevicePropDesc", name, ccode, mode_ref,
                       (model, code, mode))
@@ -436,7 +444,8 @@ def device_prop_desc_raw(model: Union[str, bytes], code: int, mode: Optional[int
         function, arguments, buffer = _desc_calls[model, code, mode]
     except (KeyError, TypeError):
         return _desc_first(model, code, mode)
-    if code.__class__ in _CODE_CLASSES and mode.__class__ in _MODE_CLASSES and not function(*arguments):
+    if (code.__class__ is int or code.__class__ is PropertyCode) and (mode is None or mode.__class__ is int) and \
+            not function(*arguments):
         return buffer.raw
     return _desc_first(model, code, mode)  # checks the arguments, asks again and raises what it is told
 
@@ -450,7 +459,8 @@ def device_prop_desc(model: Union[str, bytes], code: int, mode: Optional[int] = 
         function, arguments, buffer = _desc_calls[model, code, mode]
     except (KeyError, TypeError):
         return _decoded(_desc_first(model, code, mode), model, code, mode)
-    if code.__class__ in _CODE_CLASSES and mode.__class__ in _MODE_CLASSES and not function(*arguments):
+    if (code.__class__ is int or code.__class__ is PropertyCode) and (mode is None or mode.__class__ is int) and \
+            not function(*arguments):
         # Every call decodes the bytes the library wrote this time: decode_prop_desc
         # inline, with the code as it is (a wider one is left to the step-by-step reader).
         raw = buffer.raw
@@ -477,7 +487,7 @@ def _decoded(raw: bytes, model: Union[str, bytes], code: int, mode: Optional[int
 def _value_first(model: Union[str, bytes], code: int) -> bytes:
     library = _library.current()
     name = model_bytes(model)
-    ccode = c_uint32(integer(code, "property code", 0, _UINT32_MAX))
+    ccode = integer(code, "property code", 0, _UINT32_MAX)
     raw, again = _ask(library.get_device_prop_value, "CDGetDevicePropValue", name, ccode, None, (model, code))
     if again and len(library.value_calls) < _LIMIT:
         library.value_calls[model, code] = again
@@ -491,7 +501,7 @@ def device_prop_value_raw(model: Union[str, bytes], code: int) -> bytes:
         function, arguments, buffer = _value_calls[model, code]
     except (KeyError, TypeError):
         return _value_first(model, code)
-    if code.__class__ in _CODE_CLASSES and not function(*arguments):
+    if (code.__class__ is int or code.__class__ is PropertyCode) and not function(*arguments):
         return buffer.raw
     return _value_first(model, code)
 
