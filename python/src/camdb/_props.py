@@ -249,14 +249,28 @@ def _read_auint32(raw: bytes, code: Optional[int], _dtype: DataType = DataType.A
 
 
 def _read_str(raw: bytes, code: Optional[int], _dtype: DataType = DataType.STR) -> PropertyDescription:
-    size = len(raw)
-    if size >= _STR_BYTES:
+    if len(raw) == _STR_BYTES:  # nothing after the dataset, as the library writes them
         count = raw[HEAD_BYTES]
         # Both names as long as the first (so in every STR answer the library gives), in one read.
         property_code, access, default, fill, second, current, rest = _BOTH_FIELDS[count](raw, 0)
-        if second != count:  # read each field by its own count
-            property_code, access, default, fill, second = _FIRST_FIELDS[count](raw, 0)
-            current, rest = _SECOND_FIELDS[second](raw, _SECOND + 1)
+        if second == count and fill == _FIRST_ZEROS[count] and rest == _SECOND_ZEROS[count] and \
+                0 not in default and 0 not in current and access < 2 and (code is None or property_code == code):
+            try:
+                member = _MEMBERS[property_code]
+            except KeyError:
+                member = property_code
+            return _new(_desc, (member, _dtype, access == 1, default.decode("latin-1"), current.decode("latin-1"),
+                                _NO_FORM, _EMPTY, _STR_BYTES, 0, raw))
+    return _read_str_fields(raw, code)
+
+
+def _read_str_fields(raw: bytes, code: Optional[int], _dtype: DataType = DataType.STR) -> PropertyDescription:
+    """A STR answer field by field, each by its own count byte, and zeros after it."""
+    size = len(raw)
+    if size >= _STR_BYTES:
+        count = raw[HEAD_BYTES]
+        property_code, access, default, fill, second = _FIRST_FIELDS[count](raw, 0)
+        current, rest = _SECOND_FIELDS[second](raw, _SECOND + 1)
         if fill == _FIRST_ZEROS[count] and rest == _SECOND_ZEROS[second] and 0 not in default and \
                 0 not in current and access < 2 and (code is None or property_code == code) and \
                 (size == _STR_BYTES or raw.count(0, _STR_BYTES) == size - _STR_BYTES):
