@@ -75,7 +75,6 @@ _tuple_new = tuple.__new__
 _arrays: Dict[Tuple[str, int], Callable[..., Tuple[int, ...]]] = {}
 
 
-
 def _unpacker(letter: str, count: int) -> Callable[..., Tuple[int, ...]]:
     unpack = _arrays.get((letter, count))
     if unpack is None:
