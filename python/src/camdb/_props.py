@@ -154,9 +154,9 @@ def _read_values(raw: bytes, at: int, data_type: int, count: int) -> Tuple[Tuple
 # run compared in one go. Whatever it does not accept it hands to the step-by-step
 # reader, which gives every refusal; so a reader accepts only what that one
 # accepts, and reads it the same way. A reader takes the code asked about already
-# cut to 16 bits, or any code that must equal the dataset's as it is; a code the
-# dataset does not carry goes to the step-by-step reader, which cuts it and refuses.
-# Every reader is made once, here.
+# cut to 16 bits, or any code that must equal the dataset's as it is; a code that
+# does not goes to the step-by-step reader, which compares its low 16 bits. Every
+# reader is made once, here.
 
 _desc = PropertyDescription
 _new = _tuple_new
@@ -286,8 +286,10 @@ def _read_other(raw: bytes, code: Optional[int]) -> PropertyDescription:
     return _decode_stepwise(raw, code)
 
 
-# By the data type's high byte, then its low byte.
-_READERS = [[_read_other] * 256 for _ in range(256)]
+# By the data type's high byte, then its low byte; the high bytes of no type the
+# library writes share one row.
+_READERS = [[_read_other] * 256] * 256
+_READERS[0x00], _READERS[0x40], _READERS[0xFF] = [_read_other] * 256, [_read_other] * 256, [_read_other] * 256
 _READERS[0x00][0x02] = _scalar_reader(DataType.UINT8, "B")
 _READERS[0x00][0x04] = _scalar_reader(DataType.UINT16, "H")
 _READERS[0x00][0x06] = _scalar_reader(DataType.UINT32, "I")
