@@ -3,6 +3,7 @@ with the words, that camdb/prop_desc.hpp gives."""
 
 from __future__ import annotations
 
+import ctypes
 import struct
 
 import pytest
@@ -103,3 +104,67 @@ def test_values(raw, data_type, expected):
 def test_value_refusals(raw, data_type, error, words):
     with pytest.raises(error, match=words):
         camdb.decode_prop_value(raw, data_type)
+
+
+# ---- the readers of the common answers against the step-by-step reader
+
+def reading(decode, raw, code):
+    """What a decoder makes of bytes: the fields and their types, or the refusal."""
+    try:
+        described = decode(raw, code)
+    except camdb.BadAnswer as e:
+        return "refused", e.detail, e.offset
+    return "read", tuple(described), tuple(type(field) for field in described)
+
+
+def near(raw: bytes):
+    """The answer and bytes near it: a byte changed where the answer changes (the
+    head, a count, where a name or a list ends, the last bytes), the answer cut
+    short, and followed by zeros or by other bytes."""
+    edges = {i for i in range(1, len(raw)) if raw[i] != raw[i - 1]}
+    positions = set(range(min(len(raw), 16))) | {len(raw) - 2, len(raw) - 1}
+    positions |= {p for i in edges for p in (i - 1, i, i + 1)}
+    yield raw
+    for at in sorted(p for p in positions if 0 <= p < len(raw)):
+        for value in {0x00, 0x01, 0x02, 0xFF, raw[at] ^ 0x80} - {raw[at]}:
+            yield raw[:at] + bytes((value,)) + raw[at + 1:]
+    for size in (1, 3, 4, 5, 8, 9, 10, 13, 14, len(raw) // 2, len(raw) - 1):
+        yield raw[:size]
+    for tail in (b"\0", bytes(7), b"\x01", b"\0\x05"):
+        yield raw + tail
+
+
+@pytest.fixture(scope="module")
+def answers(dump):
+    """Every distinct DevicePropDesc answer of the library, with its code."""
+    found = {a.raw: code for (_, code, _), a in dump.descriptions.items() if a.raw}
+    assert {raw[2:4] for raw in found} >= {b"\x02\x00", b"\x04\x00", b"\x06\x00", b"\x06\x40", b"\xff\xff"}
+    return sorted(found.items())
+
+
+def test_the_readers_read_and_refuse_as_the_step_by_step_reader(answers):
+    checked = set()
+    for answer, code in answers:
+        for raw in near(answer):
+            for asked in (None, code, code | 0x10000, code ^ 1):
+                if (raw, asked) not in checked:
+                    checked.add((raw, asked))
+                    expected = reading(_props._decode_stepwise, raw, asked)
+                    assert reading(camdb.decode_prop_desc, raw, asked) == expected, (raw.hex(), asked)
+    assert len(checked) > 10000
+
+
+def test_the_decoded_call_reads_and_refuses_as_the_step_by_step_reader(answers, monkeypatch):
+    # The call hands the bytes to the readers itself, with the code as asked: it
+    # is given each answer and the bytes near it in place of the library's.
+    def reads(raw, code):
+        buffer = ctypes.create_string_buffer(raw, len(raw))
+        key = ("Fennic K1", code, None)
+        monkeypatch.setitem(_props._desc_calls, key, (lambda: 0, (), buffer))
+        return reading(lambda _, code: camdb.device_prop_desc(*key), raw, code)
+
+    for answer, code in answers:
+        for asked in {code, camdb.PropertyCode(code), code | 0x8000_0000}:
+            for raw in near(answer):
+                if raw:
+                    assert reads(raw, asked) == reading(_props._decode_stepwise, raw, asked), (raw.hex(), asked)

@@ -3,6 +3,7 @@ exception that names what was wrong."""
 
 from __future__ import annotations
 
+import ctypes
 import doctest
 import gc
 
@@ -116,6 +117,25 @@ def test_a_mode_the_fill_refuses_is_not_available_every_time():
 def test_the_code_is_taken_by_its_low_16_bits():
     assert camdb.device_prop_desc_raw(MODEL, 0x10001) == camdb.device_prop_desc_raw(MODEL, 0x0001)
     assert camdb.device_prop_desc(MODEL, 0x10001).code is camdb.PropertyCode.CODE_0001
+
+
+@pytest.mark.parametrize("code", [0xD032, 0x8000_D032, 0xFFFF_D032, 0xFFFF_FFFF], ids=hex)
+def test_codes_over_the_whole_32_bits_are_answered_as_the_bare_call_answers_them(code):
+    # The package hands the code to ctypes as a plain int, not as a c_uint32.
+    bare = ctypes.CDLL(camdb.library().path).CDGetDevicePropDesc
+    size = ctypes.c_uint32()
+    status = bare(MODEL.encode(), ctypes.c_uint32(code), ctypes.byref(size), None, None)
+    if status:
+        for call in (camdb.device_prop_desc_raw, camdb.device_prop_desc):
+            with pytest.raises(camdb.StatusError) as refused:
+                call(MODEL, code)
+            assert refused.value.status == status
+        return
+    buffer = ctypes.create_string_buffer(size.value)
+    assert bare(MODEL.encode(), ctypes.c_uint32(code), ctypes.byref(size), buffer, None) == 0
+    for _ in range(2):  # the first call and the prepared one
+        assert camdb.device_prop_desc_raw(MODEL, code) == buffer.raw
+        assert camdb.device_prop_desc(MODEL, code) == camdb.decode_prop_desc(buffer.raw, code)
 
 
 def test_names_as_bytes_are_taken_as_they_are():

@@ -75,15 +75,10 @@ _tuple_new = tuple.__new__
 _arrays: Dict[Tuple[str, int], Callable[..., Tuple[int, ...]]] = {}
 
 
-_U32_ARRAYS: Dict[int, Callable[..., Tuple[int, ...]]] = {}  # the "I" readers by element count
-
-
 def _unpacker(letter: str, count: int) -> Callable[..., Tuple[int, ...]]:
     unpack = _arrays.get((letter, count))
     if unpack is None:
         unpack = _arrays[letter, count] = struct.Struct(f"<{count}{letter}").unpack_from
-        if letter == "I":
-            _U32_ARRAYS[count] = unpack
     return unpack
 
 
@@ -152,26 +147,159 @@ def _read_values(raw: bytes, at: int, data_type: int, count: int) -> Tuple[Tuple
     return tuple(values), at
 
 
-# Per scalar data type: the member, the width, the reader of the head, default,
-# current and FormFlag, and where they end. Every reader is compiled once, here or
-# (the arrays, one per element count) on the first answer of that count.
-_SCALARS = {
-    0x0002: (DataType.UINT8, 1, struct.Struct("<HHBBBB").unpack_from, HEAD_BYTES + 3),
-    0x0004: (DataType.UINT16, 2, struct.Struct("<HHBHHB").unpack_from, HEAD_BYTES + 5),
-    0x0006: (DataType.UINT32, 4, struct.Struct("<HHBIIB").unpack_from, HEAD_BYTES + 9),
-}
+# ---- the readers of the common answers
+#
+# A reader per data type the library writes reads the well-formed datasets of that
+# type in few steps: one struct read for the head, one for a list of values, a zero
+# run compared in one go. Whatever it does not accept it hands to the step-by-step
+# reader, which gives every refusal; so a reader accepts only what that one
+# accepts, and reads it the same way. A reader takes the code asked about already
+# cut to 16 bits, or any code that must equal the dataset's as it is; a code that
+# does not goes to the step-by-step reader, which compares its low 16 bits. Every
+# reader is made once, here.
+
+_desc = PropertyDescription
+_new = _tuple_new
+_MEMBERS = CODE_MEMBERS
 _NO_FORM, _ENUMERATION = Form.NONE, Form.ENUMERATION
-_STR_END = HEAD_BYTES + 2 * TEXT_FIELD_BYTES  # where a STR dataset's FormFlag is
-_AUINT32 = DataType.AUINT32
-_STR = DataType.STR
 _EMPTY: Tuple[Value, ...] = ()
-_ZEROS = [bytes(n) for n in range(TEXT_FIELD_BYTES)]  # the zero runs a name field may end with
+_COMPILED_COUNTS = 64  # element counts with a reader made here; longer lists are read step by step
+_VALUES = {letter: [struct.Struct(f"<{n}{letter}").unpack_from for n in range(_COMPILED_COUNTS)]
+           for letter in "BHI"}
+_U32S = _VALUES["I"]
+_StructError = struct.error
+_HEAD_COUNT = struct.Struct("<H2xBI").unpack_from  # code, get/set and the default's element count
+# A STR dataset: the head, two counted name fields, the FormFlag. A field is its
+# count byte n, the name (n - 1 non-zero characters), then zeros to the field's end
+# (the name's terminating zero among them). By count byte, a reader of each field
+# and the zeros it must end with: the first field's reader takes the head too and
+# the second's count byte, the second's runs on over the FormFlag (no form). The
+# count 0 is read as 1, but has no zeros that a fill could equal.
+_SECOND = HEAD_BYTES + TEXT_FIELD_BYTES  # where the second field starts
+_STR_BYTES = _SECOND + TEXT_FIELD_BYTES + 1
+_FIRST_FIELDS = [struct.Struct(f"<H2xBx{max(n, 1) - 1}s{TEXT_FIELD_BYTES - max(n, 1)}sB").unpack_from
+                 for n in range(256)]  # code, get/set, the name, its fill, the second count byte
+_SECOND_FIELDS = [struct.Struct(f"<{max(n, 1) - 1}s{TEXT_FIELD_BYTES + 1 - max(n, 1)}s").unpack_from
+                  for n in range(256)]  # the name, its fill and the FormFlag
+_BOTH_FIELDS = [struct.Struct(f"<H2xBx{max(n, 1) - 1}s{TEXT_FIELD_BYTES - max(n, 1)}sB"
+                              f"{max(n, 1) - 1}s{TEXT_FIELD_BYTES + 1 - max(n, 1)}s").unpack_from
+                for n in range(256)]  # both, the second as long as the first
+_FIRST_ZEROS = [None] + [bytes(TEXT_FIELD_BYTES - n) for n in range(1, 256)]
+_SECOND_ZEROS = [None] + [bytes(TEXT_FIELD_BYTES + 1 - n) for n in range(1, 256)]
 
 
-def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[int] = None,
-                     _scalars: Callable = _SCALARS.get, _members: Callable = CODE_MEMBERS.get,
-                     _new: Callable = _tuple_new, _desc: type = PropertyDescription,
-                     _u32s: Callable = _U32_ARRAYS.get) -> PropertyDescription:
+def _scalar_reader(dtype: DataType, letter: str) -> Callable[[bytes, Optional[int]], PropertyDescription]:
+    width = struct.calcsize(letter)
+    head = struct.Struct(f"<H2xB{letter}{letter}B").unpack_from  # up to the FormFlag
+    head_count = struct.Struct(f"<H2xB{letter}{letter}BH").unpack_from  # and NumberOfValues
+    at = HEAD_BYTES + 2 * width + 1  # after the FormFlag
+    first = at + 2  # the first enumeration value
+    values = _VALUES[letter]
+    longest = first + width * (_COMPILED_COUNTS - 1)
+
+    def read(raw: bytes, code: Optional[int]) -> PropertyDescription:
+        size = len(raw)
+        if first <= size <= longest:
+            property_code, access, default, current, form, count = head_count(raw, 0)
+        elif at <= size < first:
+            property_code, access, default, current, form = head(raw, 0)
+            if form:  # no room for NumberOfValues
+                return _decode_stepwise(raw, code)
+        else:
+            return _decode_stepwise(raw, code)
+        if access < 2 and (code is None or property_code == code):
+            try:
+                member = _MEMBERS[property_code]
+            except KeyError:
+                member = property_code
+            if form == 2:
+                end = first + width * count
+                if end == size or (end < size and raw.count(0, end) == size - end):
+                    return _new(_desc, (member, dtype, access == 1, default, current, _ENUMERATION,
+                                        values[count](raw, first), end, size - end, raw))
+            elif form == 0 and (at == size or raw.count(0, at) == size - at):
+                return _new(_desc, (member, dtype, access == 1, default, current, _NO_FORM, _EMPTY, at, size - at,
+                                    raw))
+        return _decode_stepwise(raw, code)
+
+    return read
+
+
+def _read_auint32(raw: bytes, code: Optional[int], _dtype: DataType = DataType.AUINT32) -> PropertyDescription:
+    try:  # the struct readers refuse a short answer, the reader lists a count beyond them
+        property_code, access, count = _HEAD_COUNT(raw, 0)
+        default = _U32S[count](raw, 9)
+        end = 13 + 4 * count  # the current value's elements
+        second = _U32(raw, end - 4)[0]
+        current = _U32S[second](raw, end)
+    except (_StructError, IndexError):
+        return _decode_stepwise(raw, code)
+    end += 4 * second  # the FormFlag
+    size = len(raw)
+    if end < size and raw[end] == 0 and access < 2 and (code is None or property_code == code):
+        end += 1
+        if end == size or raw.count(0, end) == size - end:
+            try:
+                member = _MEMBERS[property_code]
+            except KeyError:
+                member = property_code
+            return _new(_desc, (member, _dtype, access == 1, default, current, _NO_FORM, _EMPTY, end, size - end, raw))
+    return _decode_stepwise(raw, code)
+
+
+def _read_str(raw: bytes, code: Optional[int], _dtype: DataType = DataType.STR) -> PropertyDescription:
+    if len(raw) == _STR_BYTES:  # nothing after the dataset, as the library writes them
+        count = raw[HEAD_BYTES]
+        # Both names as long as the first (so in every STR answer the library gives), in one read.
+        property_code, access, default, fill, second, current, rest = _BOTH_FIELDS[count](raw, 0)
+        if second == count and fill == _FIRST_ZEROS[count] and rest == _SECOND_ZEROS[count] and \
+                0 not in default and 0 not in current and access < 2 and (code is None or property_code == code):
+            try:
+                member = _MEMBERS[property_code]
+            except KeyError:
+                member = property_code
+            return _new(_desc, (member, _dtype, access == 1, default.decode("latin-1"), current.decode("latin-1"),
+                                _NO_FORM, _EMPTY, _STR_BYTES, 0, raw))
+    return _read_str_fields(raw, code)
+
+
+def _read_str_fields(raw: bytes, code: Optional[int], _dtype: DataType = DataType.STR) -> PropertyDescription:
+    """A STR answer field by field, each by its own count byte, and zeros after it."""
+    size = len(raw)
+    if size >= _STR_BYTES:
+        count = raw[HEAD_BYTES]
+        property_code, access, default, fill, second = _FIRST_FIELDS[count](raw, 0)
+        current, rest = _SECOND_FIELDS[second](raw, _SECOND + 1)
+        if fill == _FIRST_ZEROS[count] and rest == _SECOND_ZEROS[second] and 0 not in default and \
+                0 not in current and access < 2 and (code is None or property_code == code) and \
+                (size == _STR_BYTES or raw.count(0, _STR_BYTES) == size - _STR_BYTES):
+            try:
+                member = _MEMBERS[property_code]
+            except KeyError:
+                member = property_code
+            return _new(_desc, (member, _dtype, access == 1, default.decode("latin-1"), current.decode("latin-1"),
+                                _NO_FORM, _EMPTY, _STR_BYTES, size - _STR_BYTES, raw))
+    return _decode_stepwise(raw, code)
+
+
+def _read_other(raw: bytes, code: Optional[int]) -> PropertyDescription:
+    return _decode_stepwise(raw, code)
+
+
+# By the data type's high byte, then its low byte; the high bytes of no type the
+# library writes share one row.
+_READERS = [[_read_other] * 256] * 256
+_READERS[0x00], _READERS[0x40], _READERS[0xFF] = [_read_other] * 256, [_read_other] * 256, [_read_other] * 256
+_READERS[0x00][0x02] = _scalar_reader(DataType.UINT8, "B")
+_READERS[0x00][0x04] = _scalar_reader(DataType.UINT16, "H")
+_READERS[0x00][0x06] = _scalar_reader(DataType.UINT32, "I")
+_READERS[0x40][0x06] = _read_auint32
+_READERS[0xFF][0xFF] = _read_str
+_CODE_CLASSES = frozenset((int, PropertyCode))  # the codes the readers compare as they are, once cut
+_AUINT32, _STR = DataType.AUINT32, DataType.STR
+
+
+def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[int] = None) -> PropertyDescription:
     """Decodes a DevicePropDesc answer.
 
     Refuses with camdb.BadAnswer (naming the offset) a dataset that ends early, a
@@ -180,62 +308,15 @@ def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[i
     asked about, it also refuses an answer about another code and an answer whose
     bytes are all zero (a dataset starts with its non-zero code)."""
     raw = data if data.__class__ is bytes else bytes(data)
-    size = len(raw)
-    # The common answers, well-formed datasets of the types the library writes, in
-    # few steps; any other takes the step-by-step reader, which gives every refusal.
-    if size > HEAD_BYTES + 2:
-        data_type = raw[2] | raw[3] << 8
-        scalar = _scalars(data_type)
-        if scalar is not None:
-            dtype, width, read, at = scalar
-            if size >= at:
-                property_code, _, access, default, current, form = read(raw, 0)
-                if access <= 1 and property_code and (code is None or property_code == code & 0xFFFF):
-                    if form == 0:
-                        if at == size or raw.count(0, at) == size - at:
-                            return _new(_desc, (_members(property_code, property_code), dtype, access == 1, default,
-                                                current, _NO_FORM, _EMPTY, at, size - at, raw))
-                    elif form == 2 and size >= at + 2:
-                        count = raw[at] | raw[at + 1] << 8
-                        end = at + 2 + width * count
-                        if end == size or (end < size and raw.count(0, end) == size - end):
-                            values = tuple(raw[at + 2:end]) if width == 1 else \
-                                _unpacker("H" if width == 2 else "I", count)(raw, at + 2)
-                            return _new(_desc, (_members(property_code, property_code), dtype, access == 1, default,
-                                                current, _ENUMERATION, values, end, size - end, raw))
-        elif data_type == 0xFFFF:
-            if size > _STR_END and raw[_STR_END] == 0 and raw[4] <= 1:
-                property_code = raw[0] | raw[1] << 8
-                at = _STR_END + 1
-                if property_code and (code is None or property_code == code & 0xFFFF) and \
-                        (at == size or raw.count(0, at) == size - at):
-                    # The two counted names, read in place: each ends at its first zero,
-                    # its count byte counts that zero, and zeros fill the rest of its field.
-                    zero = raw.find(0, 6, 266)
-                    if zero > 0 and raw[5] == zero - 5 and raw.startswith(_ZEROS[266 - zero], zero, 266):
-                        second = raw.find(0, 267, 527)
-                        if second > 0 and raw[266] == second - 266 and \
-                                raw.startswith(_ZEROS[527 - second], second, 527):
-                            return _new(_desc, (_members(property_code, property_code), _STR, raw[4] == 1,
-                                                raw[6:zero].decode("latin-1"), raw[267:second].decode("latin-1"),
-                                                _NO_FORM, _EMPTY, at, size - at, raw))
-        elif data_type == 0x4006 and size >= 14:
-            property_code, _, access, count = _HEAD_COUNT(raw, 0)
-            at = 9 + 4 * count
-            if size >= at + 5 and access <= 1 and property_code and (code is None or property_code == code & 0xFFFF):
-                default = (_u32s(count) or _unpacker("I", count))(raw, 9)
-                count = _U32(raw, at)[0]
-                at += 4 + 4 * count
-                if size > at and raw[at] == 0:
-                    current = (_u32s(count) or _unpacker("I", count))(raw, at - 4 * count)
-                    at += 1
-                    if at == size or raw.count(0, at) == size - at:
-                        return _new(_desc, (_members(property_code, property_code), _AUINT32, access == 1, default,
-                                            current, _NO_FORM, _EMPTY, at, size - at, raw))
-    return _decode_stepwise(raw, code)
-
-
-_HEAD_COUNT = struct.Struct("<HHBI").unpack_from
+    if code is not None:
+        if code.__class__ not in _CODE_CLASSES:
+            return _decode_stepwise(raw, code)
+        code &= 0xFFFF
+    try:
+        read = _READERS[raw[3]][raw[2]]
+    except IndexError:  # shorter than the data type's end
+        return _decode_stepwise(raw, code)
+    return read(raw, code)
 
 
 def _decode_stepwise(raw: bytes, code: Optional[int]) -> PropertyDescription:
@@ -327,26 +408,28 @@ def integer(value: object, what: str, low: int, high: int) -> int:
 # ---- the calls
 
 _LIMIT = 1 << 14  # entries of the per-library call caches; more are asked afresh every time
-# The argument classes the call caches are keyed by; others (a float equal to a
-# cached int, say) take the checked path.
-_CODE_CLASSES = frozenset((int, PropertyCode))
-_MODE_CLASSES = frozenset((int, type(None)))
+# The call caches are keyed by int or PropertyCode codes and int or None modes;
+# other arguments (a float equal to a cached int, say) take the checked path.
 
 # Bound to the library in use (see _bind); until then every call takes the first path.
 _desc_calls: Dict[tuple, tuple] = {}
 _value_calls: Dict[tuple, tuple] = {}
 
 
-def _ask(function: Callable[..., int], call: str, name: bytes, code: c_uint32, mode_ref: object,
+def _ask(function: Callable[..., int], call: str, name: bytes, code: int, mode_ref: object,
          arguments: tuple) -> Tuple[bytes, tuple]:
-    """A size query, then the fill: the bytes, and the call that fills them again."""
+    """A size query, then the fill: the bytes, and the call that fills them again.
+
+    The code goes as a plain int (ctypes passes it as a C int, the same 32 bits as
+    the uint32_t) and the buffer by reference: ctypes passes both as they are,
+    where a c_uint32 or an array is turned into a new C argument on every call."""
     size = c_uint32()
     status = function(name, code, byref(size), None, mode_ref)
     if status:
         raise status_error(status, call, arguments)
     buffer = (c_char * max(size.value, 1))()  # a real buffer even for no bytes: null is the size query
     written = c_uint32(size.value)
-    prepared = (name, code, byref(written), buffer, mode_ref)
+    prepared = (name, code, byref(written), byref(buffer), mode_ref)
     status = function(*prepared)
     if status:
         raise status_error(status, call, arguments)
@@ -359,7 +442,7 @@ def _ask(function: Callable[..., int], call: str, name: bytes, code: c_uint32, m
 def _desc_first(model: Union[str, bytes], code: int, mode: Optional[int]) -> bytes:
     library = _library.current()
     name = model_bytes(model)
-    ccode = c_uint32(integer(code, "property code", 0, _UINT32_MAX))
+    ccode = integer(code, "property code", 0, _UINT32_MAX)
     mode_ref = None if mode is None else byref(c_int32(integer(mode, "mode", -(1 << 31), (1 << 31) - 1)))
     raw, again = _ask(library.get_device_prop_desc, "CDGetDevicePropDesc", name, ccode, mode_ref,
                       (model, code, mode))
@@ -377,7 +460,8 @@ def device_prop_desc_raw(model: Union[str, bytes], code: int, mode: Optional[int
         function, arguments, buffer = _desc_calls[model, code, mode]
     except (KeyError, TypeError):
         return _desc_first(model, code, mode)
-    if code.__class__ in _CODE_CLASSES and mode.__class__ in _MODE_CLASSES and not function(*arguments):
+    if (code.__class__ is int or code.__class__ is PropertyCode) and (mode is None or mode.__class__ is int) and \
+            not function(*arguments):
         return buffer.raw
     return _desc_first(model, code, mode)  # checks the arguments, asks again and raises what it is told
 
@@ -391,10 +475,49 @@ def device_prop_desc(model: Union[str, bytes], code: int, mode: Optional[int] = 
         function, arguments, buffer = _desc_calls[model, code, mode]
     except (KeyError, TypeError):
         return _decoded(_desc_first(model, code, mode), model, code, mode)
-    if code.__class__ in _CODE_CLASSES and mode.__class__ in _MODE_CLASSES and not function(*arguments):
-        # Every call decodes the bytes the library wrote this time.
+    if (code.__class__ is int or code.__class__ is PropertyCode) and (mode is None or mode.__class__ is int) and \
+            not function(*arguments):
+        # Every call decodes the bytes the library wrote this time, as decode_prop_desc
+        # does but with the code as it is (a wider one is left to the step-by-step
+        # reader). The AUINT32 and STR answers as the library writes them (no form and
+        # nothing after the dataset; two names of one length) are read here as their
+        # readers read them: calling the reader would cost some 40 ns more. Anything
+        # else goes to the reader.
+        raw = buffer.raw
         try:
-            return decode_prop_desc(buffer.raw, code)
+            try:
+                read = _READERS[raw[3]][raw[2]]
+            except IndexError:
+                return _decode_stepwise(raw, code)
+            if read is _read_auint32:  # as _read_auint32
+                try:
+                    property_code, access, count = _HEAD_COUNT(raw, 0)
+                    default = _U32S[count](raw, 9)
+                    end = 13 + 4 * count
+                    second = _U32(raw, end - 4)[0]
+                    current = _U32S[second](raw, end)
+                except (_StructError, IndexError):
+                    return _decode_stepwise(raw, code)
+                end += 4 * second
+                if len(raw) == end + 1 and raw[end] == 0 and access < 2 and property_code == code:
+                    try:
+                        member = _MEMBERS[property_code]
+                    except KeyError:
+                        member = property_code
+                    return _new(_desc, (member, _AUINT32, access == 1, default, current, _NO_FORM, _EMPTY, end + 1, 0,
+                                        raw))
+            elif read is _read_str and len(raw) == _STR_BYTES:  # as _read_str
+                count = raw[HEAD_BYTES]
+                property_code, access, default, fill, second, current, rest = _BOTH_FIELDS[count](raw, 0)
+                if second == count and fill == _FIRST_ZEROS[count] and rest == _SECOND_ZEROS[count] and \
+                        0 not in default and 0 not in current and access < 2 and property_code == code:
+                    try:
+                        member = _MEMBERS[property_code]
+                    except KeyError:
+                        member = property_code
+                    return _new(_desc, (member, _STR, access == 1, default.decode("latin-1"),
+                                        current.decode("latin-1"), _NO_FORM, _EMPTY, _STR_BYTES, 0, raw))
+            return read(raw, code)
         except BadAnswer as e:
             e.call, e.arguments = "CDGetDevicePropDesc", (model, code, mode)
             raise
@@ -412,7 +535,7 @@ def _decoded(raw: bytes, model: Union[str, bytes], code: int, mode: Optional[int
 def _value_first(model: Union[str, bytes], code: int) -> bytes:
     library = _library.current()
     name = model_bytes(model)
-    ccode = c_uint32(integer(code, "property code", 0, _UINT32_MAX))
+    ccode = integer(code, "property code", 0, _UINT32_MAX)
     raw, again = _ask(library.get_device_prop_value, "CDGetDevicePropValue", name, ccode, None, (model, code))
     if again and len(library.value_calls) < _LIMIT:
         library.value_calls[model, code] = again
@@ -426,7 +549,7 @@ def device_prop_value_raw(model: Union[str, bytes], code: int) -> bytes:
         function, arguments, buffer = _value_calls[model, code]
     except (KeyError, TypeError):
         return _value_first(model, code)
-    if code.__class__ in _CODE_CLASSES and not function(*arguments):
+    if (code.__class__ is int or code.__class__ is PropertyCode) and not function(*arguments):
         return buffer.raw
     return _value_first(model, code)
 
@@ -476,3 +599,4 @@ _library.on_load(_bind)
 __all__ = ["DataType", "Form", "PropertyCode", "PropertyDescription", "PropertyValue", "Value",
            "decode_prop_desc", "decode_prop_value", "device_prop_desc", "device_prop_desc_raw",
            "device_prop_value", "device_prop_value_raw"]
+
