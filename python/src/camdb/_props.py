@@ -296,7 +296,6 @@ _READERS[0x00][0x06] = _scalar_reader(DataType.UINT32, "I")
 _READERS[0x40][0x06] = _read_auint32
 _READERS[0xFF][0xFF] = _read_str
 _CODE_CLASSES = frozenset((int, PropertyCode))  # the codes the readers compare as they are, once cut
-_AUINT32, _STR = DataType.AUINT32, DataType.STR
 
 
 def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[int] = None) -> PropertyDescription:
@@ -479,44 +478,13 @@ def device_prop_desc(model: Union[str, bytes], code: int, mode: Optional[int] = 
             not function(*arguments):
         # Every call decodes the bytes the library wrote this time, as decode_prop_desc
         # does but with the code as it is (a wider one is left to the step-by-step
-        # reader). The AUINT32 and STR answers as the library writes them (no form and
-        # nothing after the dataset; two names of one length) are read here as their
-        # readers read them: calling the reader would cost some 40 ns more. Anything
-        # else goes to the reader.
+        # reader).
         raw = buffer.raw
         try:
             try:
                 read = _READERS[raw[3]][raw[2]]
             except IndexError:
                 return _decode_stepwise(raw, code)
-            if read is _read_auint32:  # as _read_auint32
-                try:
-                    property_code, access, count = _HEAD_COUNT(raw, 0)
-                    default = _U32S[count](raw, 9)
-                    end = 13 + 4 * count
-                    second = _U32(raw, end - 4)[0]
-                    current = _U32S[second](raw, end)
-                except (_StructError, IndexError):
-                    return _decode_stepwise(raw, code)
-                end += 4 * second
-                if len(raw) == end + 1 and raw[end] == 0 and access < 2 and property_code == code:
-                    try:
-                        member = _MEMBERS[property_code]
-                    except KeyError:
-                        member = property_code
-                    return _new(_desc, (member, _AUINT32, access == 1, default, current, _NO_FORM, _EMPTY, end + 1, 0,
-                                        raw))
-            elif read is _read_str and len(raw) == _STR_BYTES:  # as _read_str
-                count = raw[HEAD_BYTES]
-                property_code, access, default, fill, second, current, rest = _BOTH_FIELDS[count](raw, 0)
-                if second == count and fill == _FIRST_ZEROS[count] and rest == _SECOND_ZEROS[count] and \
-                        0 not in default and 0 not in current and access < 2 and property_code == code:
-                    try:
-                        member = _MEMBERS[property_code]
-                    except KeyError:
-                        member = property_code
-                    return _new(_desc, (member, _STR, access == 1, default.decode("latin-1"),
-                                        current.decode("latin-1"), _NO_FORM, _EMPTY, _STR_BYTES, 0, raw))
             return read(raw, code)
         except BadAnswer as e:
             e.call, e.arguments = "CDGetDevicePropDesc", (model, code, mode)
