@@ -160,7 +160,7 @@ def test_the_decoded_call_reads_and_refuses_as_the_step_by_step_reader(answers, 
     def reads(raw, code):
         buffer = ctypes.create_string_buffer(raw, len(raw))
         key = ("Fennic K1", code, None)
-        monkeypatch.setitem(_props._desc_calls, key, (lambda: 0, (), buffer))
+        monkeypatch.setitem(_props._desc_calls, key, [lambda: 0, (), buffer, None])
         return reading(lambda _, code: camdb.device_prop_desc(*key), raw, code)
 
     for answer, code in answers:

@@ -6,6 +6,7 @@ from __future__ import annotations
 import ctypes
 import doctest
 import gc
+import re
 
 import pytest
 
@@ -147,23 +148,38 @@ def test_names_as_bytes_are_taken_as_they_are():
 @pytest.mark.parametrize("changed", [
     lambda raw: raw[:-1] + b"\x07",  # another last enumeration value
     lambda raw: raw[:5] + b"\x04" + raw[6:],  # another default
+    lambda raw: raw[:4] + b"\x02" + raw[5:],  # a get/set byte the decoder refuses
 ])
-def test_every_decoded_call_reads_the_bytes_written_that_time(monkeypatch, changed):
-    # No reading is kept: when the library writes other bytes into the same buffer,
-    # the decoded call returns their reading.
+def test_every_decoded_call_reads_the_bytes_written_that_time(changed):
+    # A call keeps the reading of its last answer, but each call asks the library
+    # and reads what it wrote: when that differs, so does the reading.
     key = ("Fennic K6", 0xD00A, 4)
     expected = camdb.device_prop_desc(*key)
-    function, arguments, buffer = camdb._props._desc_calls[key]
+    assert camdb.device_prop_desc(*key) is expected  # the same bytes: the reading kept
+    call = camdb._props._desc_calls[key]
+    function, _, buffer, _ = call
     other = changed(expected.raw)
+    fills = []
 
     def writes_other_bytes(*args):
         status = function(*args)
         buffer.raw = other
+        fills.append(status)
         return status
 
-    monkeypatch.setitem(camdb._props._desc_calls, key, (writes_other_bytes, arguments, buffer))
-    assert camdb.device_prop_desc(*key) == camdb.decode_prop_desc(other) != expected
-    monkeypatch.undo()
+    call[0] = writes_other_bytes
+    try:
+        for _ in range(2):
+            try:
+                reading = camdb.decode_prop_desc(other, key[1])
+            except camdb.BadAnswer as refusal:
+                with pytest.raises(camdb.BadAnswer, match=re.escape(str(refusal))):
+                    camdb.device_prop_desc(*key)
+            else:
+                assert camdb.device_prop_desc(*key) == reading != expected
+    finally:
+        call[0] = function
+    assert fills == [0, 0]
     assert camdb.device_prop_desc(*key) == expected
 
 

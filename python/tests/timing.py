@@ -1,5 +1,6 @@
 """Times the package's property calls against their floor, the bare ctypes call of
-the same function with its arguments and buffer made beforehand.
+the same function with its arguments and buffer made beforehand, passed as cheaply
+as ctypes takes them: the code as an int, the buffer and count by reference.
 
 Every timer runs in turn, round after round, and each keeps its best round, so a
 busy machine slows a call and its floor alike and the minima stay comparable.
@@ -44,12 +45,13 @@ def measure(model: str, code: int, mode: Optional[int], rounds: int = 60, number
     raw = camdb.device_prop_desc_raw(model, code, mode)
     camdb.device_prop_desc(model, code, mode)  # the first call asks the size
     path = camdb.library().path
-    count, mode_value = c_uint32(), c_int32(mode or 0)
+    count, mode_value = c_uint32(len(raw)), c_int32(mode or 0)
+    buffer = ctypes.create_string_buffer(len(raw))
     context = {
         "bare": ctypes.CDLL(path).CDGetDevicePropDesc,
         "bare_gil": ctypes.PyDLL(path).CDGetDevicePropDesc,
-        "name": model.encode("latin-1"), "code_arg": c_uint32(code), "count": byref(count),
-        "buffer": ctypes.create_string_buffer(len(raw)), "mode_arg": None if mode is None else byref(mode_value),
+        "name": model.encode("latin-1"), "code_arg": code, "count": byref(count), "buffer": byref(buffer),
+        "mode_arg": None if mode is None else byref(mode_value),
         "camdb": camdb, "model": model, "code": code, "mode": mode, "answer": raw,
     }
     statements = {
@@ -59,12 +61,13 @@ def measure(model: str, code: int, mode: Optional[int], rounds: int = 60, number
         "decoded": "camdb.device_prop_desc(model, code, mode)",
         "decoder": "camdb.decode_prop_desc(answer, code)",
     }
+    for floor in ("floor", "floor_gil"):  # the floors make the call the package makes
+        assert eval(statements[floor], context) == 0 and buffer.raw == raw
     timers = {k: timeit.Timer(s, globals=context) for k, s in statements.items()}
     best: Dict[str, float] = {k: float("inf") for k in statements}
     for _ in range(rounds):
         for k, timer in timers.items():
             best[k] = min(best[k], timer.timeit(number) / number * 1e9)
-    assert context["buffer"].raw == raw
     return Timing(best["floor"], best["floor_gil"], best["raw"], best["decoded"], best["decoder"], len(raw))
 
 
@@ -75,15 +78,15 @@ def best_of(a: Timing, b: Timing) -> Timing:
 
 def table() -> str:
     lines = [
-        "| Call | Bytes | Floor ns | Floor, GIL held | Raw ns | Raw / floor | Decoded ns | Decoded / floor "
-        "| Decoder alone ns |",
-        "|---|---:|---:|---:|---:|---:|---:|---:|---:|",
+        "| Call | Bytes | Floor ns | Floor, GIL held | Raw ns | Raw / floor | Raw / floor, GIL held | Decoded ns "
+        "| Decoded / floor | Decoded / floor, GIL held | Decoder alone ns |",
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
     ]
     for model, code, mode in CASES:
         t = measure(model, code, mode)
         lines.append(f"| `\"{model}\" 0x{code:04X} mode {mode}` | {t.size} | {t.floor:.0f} | {t.floor_gil:.0f} | "
-                     f"{t.raw:.0f} | {t.raw / t.floor:.2f} | {t.decoded:.0f} | {t.decoded / t.floor:.2f} | "
-                     f"{t.decoder:.0f} |")
+                     f"{t.raw:.0f} | {t.raw / t.floor:.2f} | {t.raw / t.floor_gil:.2f} | {t.decoded:.0f} | "
+                     f"{t.decoded / t.floor:.2f} | {t.decoded / t.floor_gil:.2f} | {t.decoder:.0f} |")
     return "\n".join(lines)
 
 

@@ -446,7 +446,7 @@ def _desc_first(model: Union[str, bytes], code: int, mode: Optional[int]) -> byt
     raw, again = _ask(library.get_device_prop_desc, "CDGetDevicePropDesc", name, ccode, mode_ref,
                       (model, code, mode))
     if again and len(library.desc_calls) < _LIMIT:
-        library.desc_calls[model, code, mode] = again
+        library.desc_calls[model, code, mode] = [*again, None]  # and the last reading, once read
     return raw
 
 
@@ -456,7 +456,7 @@ def device_prop_desc_raw(model: Union[str, bytes], code: int, mode: Optional[int
     `mode` None passes a null mode pointer, which a property may tell from 0.
     Refused: camdb.NotAvailable."""
     try:
-        function, arguments, buffer = _desc_calls[model, code, mode]
+        function, arguments, buffer, _ = _desc_calls[model, code, mode]
     except (KeyError, TypeError):
         return _desc_first(model, code, mode)
     if (code.__class__ is int or code.__class__ is PropertyCode) and (mode is None or mode.__class__ is int) and \
@@ -471,24 +471,32 @@ def device_prop_desc(model: Union[str, bytes], code: int, mode: Optional[int] = 
 
     Refused: camdb.NotAvailable; bytes that do not decode: camdb.BadAnswer."""
     try:
-        function, arguments, buffer = _desc_calls[model, code, mode]
+        call = _desc_calls[model, code, mode]
+        function, arguments, buffer, last = call
     except (KeyError, TypeError):
         return _decoded(_desc_first(model, code, mode), model, code, mode)
     if (code.__class__ is int or code.__class__ is PropertyCode) and (mode is None or mode.__class__ is int) and \
             not function(*arguments):
-        # Every call decodes the bytes the library wrote this time, as decode_prop_desc
-        # does but with the code as it is (a wider one is left to the step-by-step
-        # reader).
         raw = buffer.raw
+        # The reading is a function of the bytes alone (the code asked is the key's),
+        # and it is immutable: when the library wrote what it wrote on the last call,
+        # that call's reading is this one.
+        if last is not None and last.raw == raw:
+            return last
+        # Read as decode_prop_desc reads, but with the code as it is (a wider one is
+        # left to the step-by-step reader).
         try:
             try:
                 read = _READERS[raw[3]][raw[2]]
             except IndexError:
-                return _decode_stepwise(raw, code)
-            return read(raw, code)
+                description = _decode_stepwise(raw, code)
+            else:
+                description = read(raw, code)
         except BadAnswer as e:
             e.call, e.arguments = "CDGetDevicePropDesc", (model, code, mode)
             raise
+        call[3] = description
+        return description
     return _decoded(_desc_first(model, code, mode), model, code, mode)
 
 
