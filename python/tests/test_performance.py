@@ -10,15 +10,15 @@ import timing
 pytestmark = pytest.mark.perf
 
 
-@pytest.mark.parametrize("model, code, mode", timing.CASES,
+@pytest.mark.parametrize("function, model, code, mode", timing.CASES,
                          ids=lambda v: f"0x{v:04X}" if isinstance(v, int) else str(v))
-def test_property_calls_stay_near_the_bare_call(model, code, mode):
-    t = timing.measure(model, code, mode)
+def test_property_calls_stay_near_the_bare_call(function, model, code, mode):
+    t = timing.measure(function, model, code, mode)
     # Other work on the machine slows the Python around the call more than the call
     # itself; a slow measurement proves nothing, so measure again before judging.
     for _ in range(4):
         if t.raw <= 2 * t.floor and t.decoded <= 4 * t.floor:
             break
-        t = timing.best_of(t, timing.measure(model, code, mode))
+        t = timing.best_of(t, timing.measure(function, model, code, mode))
     assert t.raw <= 2 * t.floor, t
     assert t.decoded <= 4 * t.floor, t

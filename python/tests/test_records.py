@@ -145,20 +145,38 @@ def test_names_as_bytes_are_taken_as_they_are():
     assert camdb.device_prop_desc_raw(b"Fennic K6", 0xD00A, 4) == camdb.device_prop_desc_raw("Fennic K6", 0xD00A, 4)
 
 
-@pytest.mark.parametrize("changed", [
-    lambda raw: raw[:-1] + b"\x07",  # another last enumeration value
-    lambda raw: raw[:5] + b"\x04" + raw[6:],  # another default
-    lambda raw: raw[:4] + b"\x02" + raw[5:],  # a get/set byte the decoder refuses
-])
-def test_every_decoded_call_reads_the_bytes_written_that_time(changed):
+def read_description(raw):
+    return camdb.decode_prop_desc(raw, 0xD00A)
+
+
+def read_value(raw):
+    return camdb.decode_prop_value(raw, camdb.DataType.STR)
+
+
+# A call, its arguments, its prepared calls, the reading of a byte string, and the
+# other bytes the library is made to write: another reading, or a refusal.
+@pytest.mark.parametrize("call, key, prepared, read, changed", [
+    (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4), "_desc_calls", read_description,
+     lambda raw: raw[:-1] + b"\x07"),  # another last enumeration value
+    (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4), "_desc_calls", read_description,
+     lambda raw: raw[:5] + b"\x04" + raw[6:]),  # another default
+    (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4), "_desc_calls", read_description,
+     lambda raw: raw[:4] + b"\x02" + raw[5:]),  # a get/set byte the decoder refuses
+    (camdb.device_prop_value, ("Fennic K1", 0xD032), "_value_calls", read_value,
+     lambda raw: raw.replace(b"K1", b"K2")),  # another name
+    (camdb.device_prop_value, ("Fennic K1", 0xD032), "_value_calls", read_value,
+     lambda raw: b"\x04" + raw[1:]),  # a count the name does not have
+], ids=["enumeration", "default", "refused description", "value", "refused value"])
+def test_every_decoded_call_reads_the_bytes_written_that_time(call, key, prepared, read, changed):
     # A call keeps the reading of its last answer, but each call asks the library
     # and reads what it wrote: when that differs, so does the reading.
-    key = ("Fennic K6", 0xD00A, 4)
-    expected = camdb.device_prop_desc(*key)
-    assert camdb.device_prop_desc(*key) is expected  # the same bytes: the reading kept
-    call = camdb._props._desc_calls[key]
-    function, _, buffer, _ = call
+    call(*key)  # prepares the call
+    expected = call(*key)
+    assert call(*key) is expected  # the same bytes: the reading kept
+    entry = getattr(camdb._props, prepared)[key]
+    function, _, buffer, _ = entry
     other = changed(expected.raw)
+    assert len(other) == len(expected.raw) and other != expected.raw
     fills = []
 
     def writes_other_bytes(*args):
@@ -167,20 +185,32 @@ def test_every_decoded_call_reads_the_bytes_written_that_time(changed):
         fills.append(status)
         return status
 
-    call[0] = writes_other_bytes
+    entry[0] = writes_other_bytes
     try:
         for _ in range(2):
             try:
-                reading = camdb.decode_prop_desc(other, key[1])
+                reading = read(other)
             except camdb.BadAnswer as refusal:
                 with pytest.raises(camdb.BadAnswer, match=re.escape(str(refusal))):
-                    camdb.device_prop_desc(*key)
+                    call(*key)
             else:
-                assert camdb.device_prop_desc(*key) == reading != expected
+                got = call(*key)
+                assert got != expected and got.raw == other
+                assert (got if call is camdb.device_prop_desc else got.value) == reading
     finally:
-        call[0] = function
+        entry[0] = function
     assert fills == [0, 0]
-    assert camdb.device_prop_desc(*key) == expected
+    assert call(*key) == expected
+
+
+def test_a_value_read_as_another_data_type_is_read_so():
+    key = ("Fennic K6", 0x5A02)
+    for _ in range(3):
+        default = camdb.device_prop_value(*key)
+    assert default.data_type == camdb.DataType.UINT32
+    with pytest.raises(camdb.BadAnswer, match="2 bytes after the UINT16 value"):
+        camdb.device_prop_value(*key, camdb.DataType.UINT16)
+    assert camdb.device_prop_value(*key) is default
 
 
 def test_the_package_docstring_example_holds():

@@ -22,44 +22,57 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "src"))
 
 import camdb  # noqa: E402
 
-# (model, code, mode): a UINT8 enumeration with a mode, a UINT32 fixed value, then
-# answers whose size grows: an AUINT32 list, the counted names of a STR.
+# (function, model, code, mode): descriptions of a UINT8 enumeration with a mode and
+# a UINT32 fixed value, then answers whose size grows: an AUINT32 list, the counted
+# names of a STR; then values, of a UINT32 and of a STR. A value takes no mode.
 CASES = [
-    ("Fennic K6", 0xD00A, 4),
-    ("Fennic K6", 0x5A02, None),
-    ("Fennic K6", 0xD048, None),
-    ("Fennic K1", 0xD032, None),
+    ("CDGetDevicePropDesc", "Fennic K6", 0xD00A, 4),
+    ("CDGetDevicePropDesc", "Fennic K6", 0x5A02, None),
+    ("CDGetDevicePropDesc", "Fennic K6", 0xD048, None),
+    ("CDGetDevicePropDesc", "Fennic K1", 0xD032, None),
+    ("CDGetDevicePropValue", "Fennic K6", 0x5A02, None),
+    ("CDGetDevicePropValue", "Fennic K1", 0xD032, None),
 ]
+
+# Per function: the package's raw call, its decoded call and the decoder alone.
+CALLS = {
+    "CDGetDevicePropDesc": ("camdb.device_prop_desc_raw(model, code, mode)", "camdb.device_prop_desc(model, code, mode)",
+                            "camdb.decode_prop_desc(answer, code)"),
+    "CDGetDevicePropValue": ("camdb.device_prop_value_raw(model, code)", "camdb.device_prop_value(model, code)",
+                             "camdb.decode_prop_value(answer, data_type)"),
+}
 
 
 class Timing(NamedTuple):
     floor: float  # ns per call: the bare call, GIL released (ctypes.CDLL)
     floor_gil: float  # the bare call holding the GIL (ctypes.PyDLL), as the package calls it
-    raw: float  # camdb.device_prop_desc_raw
-    decoded: float  # camdb.device_prop_desc
-    decoder: float  # camdb.decode_prop_desc alone, as on the first call of an answer
+    raw: float  # the package's raw call
+    decoded: float  # its decoded call
+    decoder: float  # the decoder alone, as on the first call of an answer
     size: int
 
 
-def measure(model: str, code: int, mode: Optional[int], rounds: int = 60, number: int = 1000) -> Timing:
-    raw = camdb.device_prop_desc_raw(model, code, mode)
-    camdb.device_prop_desc(model, code, mode)  # the first call asks the size
+def measure(function: str, model: str, code: int, mode: Optional[int], rounds: int = 60,
+            number: int = 1000) -> Timing:
+    raw_call, decoded_call, decoder = CALLS[function]
+    context = {"camdb": camdb, "model": model, "code": code, "mode": mode}
+    raw = eval(raw_call, context)
+    decoded = eval(decoded_call, context)  # reads the answer: later calls find their reading
     path = camdb.library().path
     count, mode_value = c_uint32(len(raw)), c_int32(mode or 0)
     buffer = ctypes.create_string_buffer(len(raw))
-    context = {
-        "bare": ctypes.CDLL(path).CDGetDevicePropDesc,
-        "bare_gil": ctypes.PyDLL(path).CDGetDevicePropDesc,
+    context.update({
+        "bare": getattr(ctypes.CDLL(path), function), "bare_gil": getattr(ctypes.PyDLL(path), function),
         "name": model.encode("latin-1"), "code_arg": code, "count": byref(count), "buffer": byref(buffer),
         "mode_arg": None if mode is None else byref(mode_value),
-        "camdb": camdb, "model": model, "code": code, "mode": mode, "answer": raw,
-    }
+        "answer": raw, "data_type": decoded.data_type,
+    })
     statements = {
         "floor": "bare(name, code_arg, count, buffer, mode_arg)",
         "floor_gil": "bare_gil(name, code_arg, count, buffer, mode_arg)",
-        "raw": "camdb.device_prop_desc_raw(model, code, mode)",
-        "decoded": "camdb.device_prop_desc(model, code, mode)",
-        "decoder": "camdb.decode_prop_desc(answer, code)",
+        "raw": raw_call,
+        "decoded": decoded_call,
+        "decoder": decoder,
     }
     for floor in ("floor", "floor_gil"):  # the floors make the call the package makes
         assert eval(statements[floor], context) == 0 and buffer.raw == raw
@@ -82,9 +95,10 @@ def table() -> str:
         "| Decoded / floor | Decoded / floor, GIL held | Decoder alone ns |",
         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
     ]
-    for model, code, mode in CASES:
-        t = measure(model, code, mode)
-        lines.append(f"| `\"{model}\" 0x{code:04X} mode {mode}` | {t.size} | {t.floor:.0f} | {t.floor_gil:.0f} | "
+    for function, model, code, mode in CASES:
+        t = measure(function, model, code, mode)
+        what = "value" if function == "CDGetDevicePropValue" else f"mode {mode}"
+        lines.append(f"| `\"{model}\" 0x{code:04X} {what}` | {t.size} | {t.floor:.0f} | {t.floor_gil:.0f} | "
                      f"{t.raw:.0f} | {t.raw / t.floor:.2f} | {t.raw / t.floor_gil:.2f} | {t.decoded:.0f} | "
                      f"{t.decoded / t.floor:.2f} | {t.decoded / t.floor_gil:.2f} | {t.decoder:.0f} |")
     return "\n".join(lines)

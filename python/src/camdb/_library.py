@@ -131,11 +131,12 @@ class Library:
         python_api = ctypes.PyDLL(path)
         self.get_device_prop_desc = self._function("CDGetDevicePropDesc", None, python_api)
         self.get_device_prop_value = self._function("CDGetDevicePropValue", None, python_api)
-        # Per (model, code, mode): the prepared fill (function, C arguments, buffer)
-        # and the description last read from its bytes. The tables are constant, so
-        # the size once asked holds for the library's life.
+        # Per (model, code, mode) and per (model, code): the prepared fill (function,
+        # C arguments, buffer) and the description or value last read from its
+        # bytes. The tables are constant, so the size once asked holds for the
+        # library's life.
         self.desc_calls: Dict[Tuple[object, object, object], list] = {}
-        self.value_calls: Dict[Tuple[object, object], tuple] = {}
+        self.value_calls: Dict[Tuple[object, object], list] = {}
         self.value_types: Dict[Tuple[object, object], int] = {}
 
     def _function(self, name: str, argtypes: Optional[list],

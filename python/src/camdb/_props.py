@@ -411,8 +411,8 @@ _LIMIT = 1 << 14  # entries of the per-library call caches; more are asked afres
 # other arguments (a float equal to a cached int, say) take the checked path.
 
 # Bound to the library in use (see _bind); until then every call takes the first path.
-_desc_calls: Dict[tuple, tuple] = {}
-_value_calls: Dict[tuple, tuple] = {}
+_desc_calls: Dict[tuple, list] = {}
+_value_calls: Dict[tuple, list] = {}
 
 
 def _ask(function: Callable[..., int], call: str, name: bytes, code: int, mode_ref: object,
@@ -514,7 +514,7 @@ def _value_first(model: Union[str, bytes], code: int) -> bytes:
     ccode = integer(code, "property code", 0, _UINT32_MAX)
     raw, again = _ask(library.get_device_prop_value, "CDGetDevicePropValue", name, ccode, None, (model, code))
     if again and len(library.value_calls) < _LIMIT:
-        library.value_calls[model, code] = again
+        library.value_calls[model, code] = [*again, None]  # and the last reading, once read
     return raw
 
 
@@ -522,7 +522,7 @@ def device_prop_value_raw(model: Union[str, bytes], code: int) -> bytes:
     """The exact bytes of CDGetDevicePropValue: the bare value of a property that
     has a fixed value per model. Refused: camdb.NotAvailable."""
     try:
-        function, arguments, buffer = _value_calls[model, code]
+        function, arguments, buffer, _ = _value_calls[model, code]
     except (KeyError, TypeError):
         return _value_first(model, code)
     if (code.__class__ is int or code.__class__ is PropertyCode) and not function(*arguments):
@@ -553,7 +553,25 @@ def value_type(model: Union[str, bytes], code: int) -> DataType:
 def device_prop_value(model: Union[str, bytes], code: int, data_type: Optional[int] = None) -> PropertyValue:
     """The bare value of a property, decoded as `data_type`, by default the data
     type of the property's description. Refused: camdb.NotAvailable."""
-    raw = device_prop_value_raw(model, code)
+    if data_type is None:
+        try:
+            call = _value_calls[model, code]
+            function, arguments, buffer, last = call
+        except (KeyError, TypeError):
+            pass
+        else:
+            if (code.__class__ is int or code.__class__ is PropertyCode) and not function(*arguments):
+                raw = buffer.raw
+                # As for a description: the same bytes, read as the same data type
+                # (the description's, which is constant), give the same reading.
+                if last is not None and last.raw == raw:
+                    return last
+                call[3] = value = _value_reading(raw, model, code, None)
+                return value
+    return _value_reading(device_prop_value_raw(model, code), model, code, data_type)
+
+
+def _value_reading(raw: bytes, model: Union[str, bytes], code: int, data_type: Optional[int]) -> PropertyValue:
     dtype = value_type(model, code) if data_type is None else _DATA_TYPES.get(data_type)  # type: ignore[arg-type]
     if dtype is None:
         raise ValueError(f"unsupported data type {_type_text(data_type)}")
