@@ -1,5 +1,5 @@
 """The property calls against their floor, the bare ctypes call (timing.py): raw
-bytes within 2x of it, a decoded description within 4x."""
+bytes within 2x of it, a decoded description or value within 4x."""
 
 from __future__ import annotations
 
