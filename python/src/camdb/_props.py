@@ -467,7 +467,9 @@ def device_prop_desc_raw(model: Union[str, bytes], code: int, mode: Optional[int
 
 def device_prop_desc(model: Union[str, bytes], code: int, mode: Optional[int] = None) -> PropertyDescription:
     """The DevicePropDesc of a property for a model name, decoded; `.raw` holds the
-    exact bytes. `mode` None passes a null mode pointer.
+    exact bytes. `mode` None passes a null mode pointer. Every call asks the
+    library; when it writes the bytes of the last call, that call's (immutable)
+    description is returned.
 
     Refused: camdb.NotAvailable; bytes that do not decode: camdb.BadAnswer."""
     try:
@@ -552,7 +554,9 @@ def value_type(model: Union[str, bytes], code: int) -> DataType:
 
 def device_prop_value(model: Union[str, bytes], code: int, data_type: Optional[int] = None) -> PropertyValue:
     """The bare value of a property, decoded as `data_type`, by default the data
-    type of the property's description. Refused: camdb.NotAvailable."""
+    type of the property's description. Every call asks the library; by default,
+    when it writes the bytes of the last call, that call's (immutable) value is
+    returned. Refused: camdb.NotAvailable."""
     if data_type is None:
         try:
             call = _value_calls[model, code]
