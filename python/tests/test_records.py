@@ -7,6 +7,8 @@ import ctypes
 import doctest
 import gc
 import re
+import sys
+import threading
 
 import pytest
 
@@ -215,3 +217,34 @@ def test_a_value_read_as_another_data_type_is_read_so():
 
 def test_the_package_docstring_example_holds():
     assert doctest.testmod(camdb).failed == 0
+
+
+def test_threads_calling_at_once_each_get_their_answer():
+    # Every prepared call fills its own buffer while holding the GIL; calls of other
+    # keys in other threads in between must not show through.
+    # Among them answers of one size: the names of two models.
+    calls = [(camdb.device_prop_desc, ("Fennic K1", 0xD032)), (camdb.device_prop_desc, ("Fennic X3", 0xD032)),
+             (camdb.device_prop_value, ("Fennic K1", 0xD032)), (camdb.device_prop_value, ("Fennic X3", 0xD032)),
+             (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4)), (camdb.device_prop_desc_raw, ("Fennic K6", 0x5A02)),
+             (camdb.device_prop_desc_raw, ("Fennic K1 Plus", 0xD032))]
+    expected = [call(*key) for call, key in calls]
+    wrong = []
+
+    def hammer(offset):
+        for i in range(20000):
+            call, key = calls[(i + offset) % len(calls)]
+            got = call(*key)
+            if got != expected[(i + offset) % len(calls)]:
+                wrong.append((key, got))
+
+    switch = sys.getswitchinterval()
+    sys.setswitchinterval(1e-6)  # switch threads as often as the interpreter lets them
+    try:
+        threads = [threading.Thread(target=hammer, args=(n,)) for n in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    finally:
+        sys.setswitchinterval(switch)
+    assert wrong == []
