@@ -572,6 +572,8 @@ def device_prop_value(model: Union[str, bytes], code: int, data_type: Optional[i
                     return last
                 call[3] = value = _value_reading(raw, model, code, None)
                 return value
+            # checks the arguments, asks again and raises what it is told
+            return _value_reading(_value_first(model, code), model, code, None)
     return _value_reading(device_prop_value_raw(model, code), model, code, data_type)
 
 
