@@ -93,6 +93,9 @@ def test_a_wrong_type_is_refused_after_a_right_one_too():
         camdb.device_prop_desc("Fennic K6", 0xD00A, 4.0)
     with pytest.raises(TypeError):
         camdb.device_prop_value_raw(MODEL, float(0xD049))
+    camdb.device_prop_value(MODEL, 0xD049)  # a reading kept
+    with pytest.raises(TypeError):
+        camdb.device_prop_value(MODEL, float(0xD049))
 
 
 @pytest.mark.parametrize("call, text", [
