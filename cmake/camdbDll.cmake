@@ -40,7 +40,10 @@ target_compile_options(camdb PRIVATE -g
 target_link_options(camdb PRIVATE ${CAMDB_DEF} -Wl,--kill-at -Wl,--exclude-all-symbols
   -Wl,--disable-auto-image-base)
 set_property(TARGET camdb APPEND PROPERTY LINK_DEPENDS ${CAMDB_DEF})
-set_property(TARGET camdb PROPERTY RULE_LAUNCH_LINK "${CAMDB_DATED}")
+# The launcher is pasted in front of the link command as shell text, so it must be
+# one space-separated string: a CMake list would reach the shell with its semicolons.
+string(JOIN " " CAMDB_DATED_LAUNCHER ${CAMDB_DATED})
+set_property(TARGET camdb PROPERTY RULE_LAUNCH_LINK "${CAMDB_DATED_LAUNCHER}")
 
 # The linker's own import library would name the killed symbols; dlltool -k keeps
 # the decorated names callers link against while importing the undecorated exports.
