@@ -4,10 +4,13 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 WINE_ENV := WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all
+# The 64-bit DLL's tests run in a 64-bit prefix of their own.
+WINE64_ENV := WINEPREFIX=$(CURDIR)/build/win64/wineprefix WINEARCH=win64 WINEDEBUG=-all
 
-.PHONY: all deps native native-release win32 test test-native test-win32 test-python bench-python python wine-boot demo clean
+.PHONY: all deps native native-release win32 win64 test test-native test-win32 test-win64 test-python bench-python \
+        python wine-boot wine64-boot demo clean
 
-all: native win32
+all: native win32 win64
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,13 +34,25 @@ wine-boot:
 	$(WINE_ENV) wineboot --init </dev/null >/dev/null 2>&1 || true
 	$(WINE_ENV) wineserver -p </dev/null >/dev/null 2>&1 || true
 
+win64: deps
+	cmake --preset win64 >/dev/null
+	cmake --build --preset win64 -j $(JOBS)
+
+wine64-boot:
+	mkdir -p build/win64
+	$(WINE64_ENV) wineboot --init </dev/null >/dev/null 2>&1 || true
+	$(WINE64_ENV) wineserver -p </dev/null >/dev/null 2>&1 || true
+
 test-native: native
 	ctest --preset native </dev/null
 
 test-win32: win32 wine-boot
 	ctest --preset win32 </dev/null; status=$$?; $(WINE_ENV) wineserver -k >/dev/null 2>&1; exit $$status
 
-test: test-native test-win32 fuzz-short test-tsan test-python
+test-win64: win64 wine64-boot
+	ctest --preset win64 </dev/null; status=$$?; $(WINE64_ENV) wineserver -k >/dev/null 2>&1; exit $$status
+
+test: test-native test-win32 test-win64 fuzz-short test-tsan test-python
 
 CAMDB_INSPECTOR := build/native-release/cli/camdb
 

@@ -4,6 +4,7 @@
 #   libcamdb.dll.a   import library for MinGW hosts
 #   camdb.lib        import library for MSVC-ABI hosts (MSVC's linkers reject MinGW's
 #                    import members at their default /SAFESEH)
+# for 32-bit (i686) or 64-bit (x86-64) Windows, as the toolchain file says.
 # The build is reproducible: the PE timestamps come from SOURCE_DATE_EPOCH (read
 # at configure time) or are 0, and no path of the build machine reaches any of the
 # four files.
@@ -19,7 +20,44 @@ set_target_properties(camdb PROPERTIES PREFIX "" OUTPUT_NAME camdb IMPORT_PREFIX
   VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
   RUNTIME_OUTPUT_DIRECTORY ${CAMDB_DLL_DIR} ARCHIVE_OUTPUT_DIRECTORY ${CAMDB_DLL_DIR})
 
+# The architecture: i686, or x86-64 (PE32+, AMD64). CAMDB_WINDOWS_ARCH names the
+# kit (x86 or x64); CAMDB_BINUTILS_PREFIX the toolchain's binutils.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(CAMDB_WINDOWS_ARCH x64)
+  set(CAMDB_BINUTILS_PREFIX x86_64-w64-mingw32)
+  set(CAMDB_LLVM_MACHINE i386:x86-64)
+else()
+  set(CAMDB_WINDOWS_ARCH x86)
+  set(CAMDB_BINUTILS_PREFIX i686-w64-mingw32)
+  set(CAMDB_LLVM_MACHINE i386)
+endif()
+
+# The tests' Wine: a prefix of this build tree's own; a 64-bit DLL needs a 64-bit
+# prefix, which WINEARCH asks for where the prefix is made.
+set(CAMDB_WINE_ENV WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix WINEDEBUG=-all)
+if(CAMDB_WINDOWS_ARCH STREQUAL "x64")
+  list(APPEND CAMDB_WINE_ENV WINEARCH=win64)
+endif()
+
 set(CAMDB_DEF ${PROJECT_SOURCE_DIR}/frame/camdb.def)
+if(CAMDB_WINDOWS_ARCH STREQUAL "x64")
+  # x64 has one calling convention and no @N decoration: the same names and
+  # ordinals without the argument bytes. Written only when it changes, so that a
+  # reconfigure does not relink.
+  file(READ ${CAMDB_DEF} camdb_def_text)
+  string(REGEX REPLACE "\n;[^\n]*" "" camdb_def_text "\n${camdb_def_text}")
+  string(REGEX REPLACE "^\n" "" camdb_def_text "${camdb_def_text}")
+  string(REGEX REPLACE "([A-Za-z]+)@[0-9]+( +@[0-9]+)" "\\1\\2" camdb_def_text "${camdb_def_text}")
+  set(camdb_def_text "; Exports of the 64-bit camdb.dll: the names and ordinals of frame/camdb.def,\n; undecorated (x64 has one calling convention and no @N).\n${camdb_def_text}")
+  set(CAMDB_DEF ${PROJECT_BINARY_DIR}/frame/camdb.def)
+  if(EXISTS ${CAMDB_DEF})
+    file(READ ${CAMDB_DEF} camdb_def_old)
+  endif()
+  if(NOT camdb_def_old STREQUAL camdb_def_text)
+    file(WRITE ${CAMDB_DEF} "${camdb_def_text}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/frame/camdb.def)
+endif()
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(CAMDB_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
 else()
@@ -48,12 +86,12 @@ set_property(TARGET camdb PROPERTY RULE_LAUNCH_LINK "${CAMDB_DATED_LAUNCHER}")
 # The linker's own import library would name the killed symbols; dlltool -k keeps
 # the decorated names callers link against while importing the undecorated exports.
 # Run beside the DLL with relative names: dlltool names its members after -l.
-find_program(CAMDB_DLLTOOL NAMES i686-w64-mingw32-dlltool REQUIRED)
+find_program(CAMDB_DLLTOOL NAMES ${CAMDB_BINUTILS_PREFIX}-dlltool REQUIRED)
 find_program(CAMDB_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool REQUIRED)
-find_program(CAMDB_OBJCOPY NAMES i686-w64-mingw32-objcopy REQUIRED)
+find_program(CAMDB_OBJCOPY NAMES ${CAMDB_BINUTILS_PREFIX}-objcopy REQUIRED)
 add_custom_command(TARGET camdb POST_BUILD
   COMMAND ${CAMDB_DLLTOOL} -k -d ${CAMDB_DEF} -D camdb.dll -l libcamdb.dll.a
-  COMMAND ${CAMDB_LLVM_DLLTOOL} -m i386 -k -d ${CAMDB_DEF} -D camdb.dll -l camdb.lib
+  COMMAND ${CAMDB_LLVM_DLLTOOL} -m ${CAMDB_LLVM_MACHINE} -k -d ${CAMDB_DEF} -D camdb.dll -l camdb.lib
   COMMAND ${CAMDB_DATED} ${CAMDB_OBJCOPY} --only-keep-debug camdb.dll camdb.dll.debug
   COMMAND ${CAMDB_DATED} ${CAMDB_OBJCOPY} --strip-all --add-gnu-debuglink=camdb.dll.debug camdb.dll
   WORKING_DIRECTORY ${CAMDB_DLL_DIR}

@@ -24,7 +24,7 @@ if(CAMDB_WINDOWS)
     COMPONENT Development)
   install(FILES ${CAMDB_DLL_DIR}/camdb.dll.debug DESTINATION ${CMAKE_INSTALL_BINDIR}
     COMPONENT Development)
-  install(FILES ${PROJECT_SOURCE_DIR}/frame/camdb.def DESTINATION ${CMAKE_INSTALL_BINDIR}
+  install(FILES ${CAMDB_DEF} DESTINATION ${CMAKE_INSTALL_BINDIR}
     COMPONENT Development)
 endif()
 

@@ -3,7 +3,7 @@
 # Non-interactive; safe to run again. Needs root (or sudo) only when something is missing.
 set -euo pipefail
 
-groups="${1:-all}"   # all | native | win32 | tools
+groups="${1:-all}"   # all | native | win32 | win64 | tools
 
 # python3-jsonschema: the inspector's JSON checked against its schemas; man-db, groff-base
 # and mandoc: its manual page rendered and linted; chromium (headless) and tidy: the HTML
@@ -16,12 +16,15 @@ native_pkgs=(cmake ninja-build g++ make pkg-config googletest libgtest-dev libgm
              chromium tidy)
 # clang-cl, lld-link and llvm-dlltool: camdb.lib and the MSVC-ABI hosts.
 win32_pkgs=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 clang-14 lld-14 llvm-14)
+# The x64 DLL: its toolchain (posix threads, as GoogleTest needs) and 64-bit Wine.
+win64_pkgs=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 clang-14 lld-14 llvm-14)
 
 want=()
 case "$groups" in
   native) want=("${native_pkgs[@]}") ;;
   win32)  want=("${win32_pkgs[@]}") ;;
-  *)      want=("${native_pkgs[@]}" "${win32_pkgs[@]}") ;;
+  win64)  want=("${win64_pkgs[@]}") ;;
+  *)      want=("${native_pkgs[@]}" "${win32_pkgs[@]}" "${win64_pkgs[@]}") ;;
 esac
 
 sudo_cmd=()

@@ -23,9 +23,9 @@
  * once. A record is used by one thread at a time.
  *
  * Language: C89 with <stdint.h> (C99, or MSVC 2010 and later) or C++98 and later.
- * On 32-bit Windows every function is __stdcall, exported undecorated by name and
- * by ordinal; a host may predefine CAMDB_API, for example as __declspec(dllimport).
- */
+ * On Windows (32-bit and 64-bit, the calling conventions at the end of this file)
+ * every function is exported undecorated by name and by ordinal; a host may
+ * predefine CAMDB_API, for example as __declspec(dllimport). */
 #ifndef CAMDB_CAMDB_H
 #define CAMDB_CAMDB_H
 
@@ -257,6 +257,40 @@ CAMDB_API int32_t CAMDB_CALL RKGetCamData(CamData* record, uint32_t item, uint32
 /* Writes the model ID at catalogue position index. Past the last position:
  * StatusNoMoreItems, nothing written. */
 CAMDB_API int32_t CAMDB_CALL RKEnumCamModelID(uint32_t index, uint32_t* modelId);
+
+/* Windows: camdb.dll exists for 32-bit (x86) and 64-bit (x64) processes, with the
+ * same nine functions, names, ordinals and answers; a process loads the one of its
+ * own bitness (a 64-bit process cannot load a 32-bit DLL, nor the other way round).
+ *   x86: every function is __stdcall (CAMDB_CALL): the arguments pushed right to
+ *        left in 4-byte stack slots and removed by the callee. Exported by the
+ *        plain name (not _Name@N); the import libraries map the decorated names a
+ *        caller links against to it.
+ *   x64: the one x64 convention, Microsoft's: the first four arguments in RCX,
+ *        RDX, R8, R9, the rest in 8-byte stack slots above the caller's 32-byte
+ *        home area, removed by the caller. CAMDB_CALL is empty (__stdcall means
+ *        nothing there) and no name carries any decoration.
+ * Only the pointers change size: CamData* and every buffer pointer are 8 bytes on
+ * x64. Every count, code and status stays 32 bits, and every layout above is in
+ * bytes, holds no pointer, and is the same on both.
+ *
+ * Checked where the compiler can: static_assert (C++11, MSVC 2010), _Static_assert
+ * (C11), else an array whose size turns negative. */
+#if (defined(__cplusplus) && __cplusplus >= 201103L) || (defined(__cplusplus) && defined(_MSC_VER) && _MSC_VER >= 1600)
+#define CAMDB_SIZE_CHECK(name, condition) static_assert(condition, #name)
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define CAMDB_SIZE_CHECK(name, condition) _Static_assert(condition, #name)
+#else
+#define CAMDB_SIZE_CHECK(name, condition) typedef char camdb_size_check_##name[(condition) ? 1 : -1]
+#endif
+/* The same on every target: the status, count and code arguments. */
+CAMDB_SIZE_CHECK(status_is_32_bits, sizeof(int32_t) == 4);
+CAMDB_SIZE_CHECK(count_is_32_bits, sizeof(uint32_t) == 4);
+/* What differs: the pointer arguments. */
+#if defined(_WIN64)
+CAMDB_SIZE_CHECK(x64_pointers_are_8_bytes, sizeof(void*) == 8 && sizeof(CamData*) == 8);
+#elif defined(_WIN32)
+CAMDB_SIZE_CHECK(x86_pointers_are_4_bytes, sizeof(void*) == 4 && sizeof(CamData*) == 4);
+#endif
 
 #ifdef __cplusplus
 }

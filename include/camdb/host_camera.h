@@ -8,8 +8,8 @@
 //
 // The layout is a binary contract: 48 virtual functions in this order, no virtual
 // destructor and no overloads (MSVC groups overloaded virtual functions, which would
-// move slots). Members use the platform's default member-function convention; on
-// 32-bit Windows that is thiscall, which MSVC- and MinGW-built classes both use.
+// move slots). Members use the platform's default member-function convention, which
+// MSVC- and MinGW-built classes share: 32-bit and 64-bit Windows at the end of this file.
 // The Reserved slots are never called; a host may give them any body, or derive
 // from HostCameraBase (below), which gives them one.
 //
@@ -221,5 +221,23 @@ protected:
     HostCameraBase& operator=(const HostCameraBase&) = default;
     ~HostCameraBase() = default;
 };
+
+// On Windows. The object is one pointer to the table of operations; a slot is a
+// code pointer.
+//   32-bit: thiscall: `this` in ECX, the arguments on the stack in 4-byte slots,
+//     removed by the callee; 4-byte table slots (the table 192 bytes).
+//   64-bit: the x64 convention: `this` in RCX, the arguments in RDX, R8, R9, then
+//     8-byte stack slots above the caller's 32-byte home area, removed by the
+//     caller; 8-byte table slots (the table 384 bytes).
+// The arguments and statuses are 32 bits on both, and the blocks the host fills
+// are the byte layouts above, the same on both.
+static_assert(sizeof(HostCamera) == sizeof(void*), "HostCamera holds only its table pointer");
+static_assert(sizeof(HostCameraBase) == sizeof(HostCamera), "HostCameraBase adds no data");
+#if defined(_WIN64)
+static_assert(sizeof(HostCamera) == 8 && sizeof(void (*)()) == 8, "x64: 8-byte object and table slots");
+#elif defined(_WIN32)
+static_assert(sizeof(HostCamera) == 4 && sizeof(void (*)()) == 4, "x86: 4-byte object and table slots");
+#endif
+static_assert(sizeof(int32_t) == 4 && sizeof(uint32_t) == 4, "32-bit arguments and statuses on every target");
 
 #endif  // CAMDB_HOST_CAMERA_H

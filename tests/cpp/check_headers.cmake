@@ -18,6 +18,16 @@ function(compiles label source)
   message(STATUS "${label}: clean")
 endfunction()
 
+# The compiler must reject source, saying `needle`.
+function(refuses label needle source)
+  execute_process(COMMAND ${ARGN} ${source} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(FIND "${out}" "${needle}" at)
+  if(rc EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "${label}: not refused with \"${needle}\" (${rc}):\n${out}")
+  endif()
+  message(STATUS "${label}: refused")
+endfunction()
+
 # One translation unit that includes just `header`.
 function(unit name header extension)
   file(WRITE ${WORK_DIR}/${name}.${extension} "#include \"camdb/${header}\"\n")
@@ -34,11 +44,28 @@ unit(cpp_header camdb.h cpp)
 foreach(standard c++98 c++14)
   compiles("camdb.h as ${standard}" ${unit_path} ${CXX_COMPILER} -std=${standard} ${strict})
 endforeach()
+# host_camera.h with its size checks, as C++11 and C++14.
+unit(host_camera_header host_camera.h cpp)
+foreach(standard c++11 c++14)
+  compiles("host_camera.h as ${standard}" ${unit_path} ${CXX_COMPILER} -std=${standard} ${strict})
+endforeach()
+# "--" ends the options: clang-cl would read a path such as /work/... as one. MSVC
+# hosts of both bitnesses: the headers' size checks hold for 32-bit and for x64.
+set(msvc_targets i686-pc-windows-msvc x86_64-pc-windows-msvc)
 if(CLANG_CL)
-  # "--" ends the options: clang-cl would read a path such as /work/... as one.
+  foreach(target IN LISTS msvc_targets)
+    set(msvc ${CLANG_CL} --target=${target} /nologo /W4 /WX /Zs -I${INCLUDE_DIR})
+    compiles("camdb.h as MSVC C (${target})" ${WORK_DIR}/c_header.c ${msvc} /TC --)
+    compiles("camdb.h as MSVC C++14 (${target})" ${WORK_DIR}/cpp_header.cpp ${msvc} /TP /std:c++14 --)
+    compiles("host_camera.h as MSVC C++14 (${target})" ${WORK_DIR}/host_camera_header.cpp ${msvc} /TP /std:c++14 --)
+  endforeach()
+  # A 32-bit compiler told it is x64 gets the x64 size checks, and they fail: the
+  # checks look at the target, not just at themselves.
   set(msvc ${CLANG_CL} --target=i686-pc-windows-msvc /nologo /W4 /WX /Zs -I${INCLUDE_DIR})
-  compiles("camdb.h as MSVC C" ${WORK_DIR}/c_header.c ${msvc} /TC --)
-  compiles("camdb.h as MSVC C++14" ${WORK_DIR}/cpp_header.cpp ${msvc} /TP /std:c++14 --)
+  refuses("camdb.h as MSVC C, 32-bit posing as x64" "x64_pointers_are_8_bytes" ${WORK_DIR}/c_header.c
+    ${msvc} /D_WIN64 /TC --)
+  refuses("host_camera.h as MSVC C++14, 32-bit posing as x64" "x64: 8-byte object" ${WORK_DIR}/host_camera_header.cpp
+    ${msvc} /D_WIN64 /TP /std:c++14 --)
 endif()
 
 # camdb/properties.h expanded the two ways its comment shows: the rows' code, label

@@ -1,7 +1,8 @@
 // The binary interface of camdb.dll as a host that loads it at run time sees it:
-// exports by name and by ordinal, stdcall stack cleanup with the documented
-// argument bytes, loading and unloading, and a thiscall host object called from
-// inside the DLL.
+// exports by name and by ordinal, the caller's frame kept by every export (x86:
+// stdcall stack cleanup with the documented argument bytes; x64: the stack pointer
+// and the non-volatile registers), loading and unloading, and a host object called
+// from inside the DLL (x86: thiscall; x64: `this` in RCX).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -81,21 +82,67 @@ public:
 #undef CAMDB_UNUSED_SLOT
 
 // ---------------------------------------------------------------------------
-// The probe itself: it must tell callee cleanup from caller cleanup, and push the
-// first argument last (nearest the return address).
+// The probe itself: it must tell a callee that broke the caller's frame from one
+// that kept it, and pass the arguments where the callee looks for them.
 
+#if defined(__i386__)
+// x86: callee cleanup (stdcall) from caller cleanup (cdecl), the first argument
+// pushed last (nearest the return address).
 extern "C" __attribute__((noinline, stdcall)) int32_t popsItsTwoArguments(int32_t a, int32_t b) { return a - b; }
 extern "C" __attribute__((noinline, cdecl)) int32_t leavesItsTwoArguments(int32_t a, int32_t b) { return a - b; }
 
 TEST(StdcallProbe, TellsCalleeCleanupFromCallerCleanup) {
     ProbeResult stdcallResult = callProbed(reinterpret_cast<const void*>(&popsItsTwoArguments), {50, 8});
-    EXPECT_EQ(stdcallResult.espShift, 0);
+    CAMDB_EXPECT_FRAME_KEPT(stdcallResult);
     EXPECT_EQ(stdcallResult.status, 42);
 
     ProbeResult cdeclResult = callProbed(reinterpret_cast<const void*>(&leavesItsTwoArguments), {50, 8});
     EXPECT_EQ(cdeclResult.espShift, -8);
     EXPECT_EQ(cdeclResult.status, 42);
 }
+#else
+// x64: a callee that keeps every non-volatile register from one that changes two;
+// the register arguments and the first and last stack ones arrive in place.
+extern "C" int32_t camdbProbeKeeps(int64_t, int64_t) asm("camdbProbeKeeps");
+extern "C" int32_t camdbProbeBreaksRbxR14(int64_t, int64_t) asm("camdbProbeBreaksRbxR14");
+extern "C" int32_t camdbProbeStackArguments() asm("camdbProbeStackArguments");
+asm(R"(
+    .text
+camdbProbeKeeps:
+    movl %ecx, %eax
+    subl %edx, %eax
+    ret
+camdbProbeBreaksRbxR14:
+    movl %ecx, %eax
+    subl %edx, %eax
+    xorl %ebx, %ebx
+    xorl %r14d, %r14d
+    ret
+camdbProbeStackArguments:
+    movl %r9d, %eax
+    shll $8, %eax
+    addl 40(%rsp), %eax
+    shll $8, %eax
+    addl 64(%rsp), %eax
+    ret
+)");
+
+TEST(X64Probe, TellsACalleeThatKeptTheRegistersFromOneThatBrokeThem) {
+    ProbeResult kept = callProbed(reinterpret_cast<const void*>(&camdbProbeKeeps), {50, 8});
+    CAMDB_EXPECT_FRAME_KEPT(kept);
+    EXPECT_EQ(kept.status, 42);
+
+    ProbeResult broken = callProbed(reinterpret_cast<const void*>(&camdbProbeBreaksRbxR14), {50, 8});
+    EXPECT_EQ(broken.espShift, 0);
+    EXPECT_EQ(broken.clobbered, (1u << 0) | (1u << 6));  // RBX, R14
+    EXPECT_EQ(broken.status, 42);
+
+    ProbeResult stacked = callProbed(reinterpret_cast<const void*>(&camdbProbeStackArguments),
+                                     {1, 2, 3, 0x11, 0x22, 6, 7, 0x33});
+    CAMDB_EXPECT_FRAME_KEPT(stacked);
+    EXPECT_EQ(stacked.status, 0x112233);
+}
+#endif
 
 // ---------------------------------------------------------------------------
 
@@ -129,7 +176,7 @@ protected:
         ASSERT_TRUE(library.loaded());
         // A catalogue record for the record-reading call.
         ProbeResult made = callProbed(library.byOrdinal(7), {word("Astra Y3"), word(&record)});
-        ASSERT_EQ(made.espShift, 0);
+        CAMDB_ASSERT_FRAME_KEPT(made);
         ASSERT_EQ(made.status, StatusOk);
         ASSERT_NE(record, nullptr);
     }
@@ -138,7 +185,7 @@ protected:
     }
 
     // Harmless arguments for each export, in the documented order.
-    std::vector<uint32_t> argumentsFor(int ordinal) {
+    std::vector<uintptr_t> argumentsFor(int ordinal) {
         switch (ordinal) {
         case 1: return {word(&count), 0};
         case 2:
@@ -166,10 +213,10 @@ protected:
 TEST_F(Stdcall, EveryExportPopsExactlyItsArgumentBytes) {
     for (const Export& e : kExports) {
         SCOPED_TRACE(e.name);
-        std::vector<uint32_t> args = argumentsFor(e.ordinal);
+        std::vector<uintptr_t> args = argumentsFor(e.ordinal);
         ASSERT_EQ(4 * args.size(), e.argumentBytes);
         ProbeResult result = callProbed(library.byName(e.name), args);
-        EXPECT_EQ(result.espShift, 0);
+        CAMDB_EXPECT_FRAME_KEPT(result);
         if (made != nullptr) {
             callProbed(library.byOrdinal(4), {word(made)});
             made = nullptr;
@@ -180,7 +227,7 @@ TEST_F(Stdcall, EveryExportPopsExactlyItsArgumentBytes) {
 
 TEST_F(Stdcall, NullReleaseAnswersOk) {
     ProbeResult result = callProbed(library.byName("RKCamDataRelease"), {0});
-    EXPECT_EQ(result.espShift, 0);
+    CAMDB_EXPECT_FRAME_KEPT(result);
     EXPECT_EQ(result.status, StatusOk);
 }
 
@@ -190,7 +237,7 @@ TEST_F(Stdcall, HostStatusOfTheDescriptorCrossesTheBoundary) {
     CamData* const sentinel = reinterpret_cast<CamData*>(uintptr_t{0x5A5A5A5A});
     made = sentinel;
     ProbeResult result = callProbed(library.byName("RKCamDataResetByConnection"), argumentsFor(5));
-    EXPECT_EQ(result.espShift, 0);
+    CAMDB_EXPECT_FRAME_KEPT(result);
     EXPECT_EQ(result.status, FailingCamera::kDescriptorStatus);
     EXPECT_EQ(made, sentinel);
     made = nullptr;
@@ -222,7 +269,7 @@ TEST(Loading, LoadsAndUnloadsWithoutAnyCallAndLoadsAgain) {
     }
     uint32_t modelId = 0;
     ProbeResult result = callProbed(second.byName("RKEnumCamModelID"), {0, word(&modelId)});
-    EXPECT_EQ(result.espShift, 0);
+    CAMDB_EXPECT_FRAME_KEPT(result);
     EXPECT_TRUE(second.unload());
     EXPECT_EQ(GetModuleHandleA("camdb.dll"), nullptr);
 }

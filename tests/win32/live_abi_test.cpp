@@ -43,7 +43,7 @@ protected:
 
         ProbeResult made = call("RKCamDataResetByConnection",
                                 {word(static_cast<HostCamera*>(&camera)), kConnection, word(&record)});
-        ASSERT_EQ(made.espShift, 0);
+        CAMDB_ASSERT_FRAME_KEPT(made);
         ASSERT_EQ(made.status, StatusOk);
         ASSERT_NE(record, nullptr);
     }
@@ -51,12 +51,12 @@ protected:
         if (record == nullptr) return;
         const std::size_t before = camera.calls.size();
         ProbeResult released = call("RKCamDataRelease", {word(record)});
-        EXPECT_EQ(released.espShift, 0);
+        CAMDB_EXPECT_FRAME_KEPT(released);
         EXPECT_EQ(released.status, StatusOk);
         EXPECT_EQ(camera.calls.size(), before);  // releasing never touches the camera
     }
 
-    ProbeResult call(const char* name, const std::vector<uint32_t>& args) {
+    ProbeResult call(const char* name, const std::vector<uintptr_t>& args) {
         const void* target = dll.byName(name);
         EXPECT_NE(target, nullptr) << name;
         if (target == nullptr) return {-1, -1};
@@ -79,7 +79,7 @@ TEST_F(LiveRecordAcrossModules, BuildingTheRecordCallsTheHostObjectWithItsConnec
     uint32_t bytes = 0;
     uint32_t modelId = 0;
     ProbeResult read = getCamData(1, &bytes, &modelId);
-    EXPECT_EQ(read.espShift, 0);
+    CAMDB_EXPECT_FRAME_KEPT(read);
     EXPECT_EQ(read.status, StatusOk);
     EXPECT_EQ(modelId, kModelId);
 }
@@ -89,7 +89,7 @@ TEST_F(LiveRecordAcrossModules, Item18AsksTheCameraAndKeepsTheStackBalanced) {
     uint32_t bytes = 0;
     uint32_t entries = 0xFFFFFFFF;
     ProbeResult result = getCamData(18, &bytes, &entries);
-    EXPECT_EQ(result.espShift, 0);
+    CAMDB_EXPECT_FRAME_KEPT(result);
     EXPECT_EQ(result.status, StatusOk);
     EXPECT_EQ(bytes, 4u);
     EXPECT_EQ(entries, 2u);
@@ -100,14 +100,14 @@ TEST_F(LiveRecordAcrossModules, Item18AsksTheCameraAndKeepsTheStackBalanced) {
 TEST_F(LiveRecordAcrossModules, Item19AsksTheCameraAndKeepsTheStackBalanced) {
     uint32_t bytes = 0;
     ProbeResult query = getCamData(19, &bytes, nullptr);
-    EXPECT_EQ(query.espShift, 0);
+    CAMDB_EXPECT_FRAME_KEPT(query);
     EXPECT_EQ(query.status, StatusOk);
     ASSERT_EQ(bytes, 14u);
 
     camera.calls.clear();
     std::vector<uint8_t> buffer(bytes, 0xCC);
     ProbeResult read = getCamData(19, &bytes, buffer.data());
-    EXPECT_EQ(read.espShift, 0);
+    CAMDB_EXPECT_FRAME_KEPT(read);
     EXPECT_EQ(read.status, StatusOk);
     // quality, format, size, then the estimate as little-endian u32
     const uint8_t expected[] = {5, 1, 0, 0xA0, 0x25, 0x26, 0x00,   // 2500000
@@ -123,7 +123,7 @@ TEST_F(LiveRecordAcrossModules, AFailingHostStatusComesBackThroughTheExport) {
     uint32_t bytes = 0;
     uint32_t entries = 0;
     ProbeResult result = getCamData(18, &bytes, &entries);
-    EXPECT_EQ(result.espShift, 0);
+    CAMDB_EXPECT_FRAME_KEPT(result);
     EXPECT_EQ(result.status, 0x2001);
 }
 
