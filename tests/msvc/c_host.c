@@ -189,10 +189,18 @@ static void listsTheModelNames(void) {
     expectTrue(allBytesAre(names + 4 + 260 * 48, SLACK, PATTERN), "CDEnumCamModelName wrote past the list");
 }
 
-/* ---- A host camera in C: a table of 48 thiscall operations ---- */
+/* ---- A host camera in C: a table of 48 member operations ---- */
+
+/* A member's convention: thiscall on 32-bit; on x64 the one convention, whose
+ * first argument (`this`) is in RCX like any other's. */
+#if defined(_M_IX86)
+#define MEMBER_CALL __thiscall
+#else
+#define MEMBER_CALL
+#endif
 
 typedef struct CCamera CCamera;
-typedef int32_t(__thiscall* CameraSlot)(CCamera* self);
+typedef int32_t(MEMBER_CALL* CameraSlot)(CCamera* self);
 struct CCamera {
     const CameraSlot* table;  /* first, as the class layout has its table pointer */
     const char* modelName;
@@ -203,7 +211,7 @@ struct CCamera {
 static const CCamera* activeCamera;
 static uint32_t descriptorCalls, otherCalls, wrongThis, lastConnection;
 
-static int32_t __thiscall getCameraDescriptor(CCamera* self, uint32_t connection, void* descriptor) {
+static int32_t MEMBER_CALL getCameraDescriptor(CCamera* self, uint32_t connection, void* descriptor) {
     ++descriptorCalls;
     lastConnection = connection;
     if (self != activeCamera) {
@@ -216,7 +224,7 @@ static int32_t __thiscall getCameraDescriptor(CCamera* self, uint32_t connection
 }
 
 /* Any other operation; a catalogue camera is asked nothing else. */
-static int32_t __thiscall otherOperation(CCamera* self) {
+static int32_t MEMBER_CALL otherOperation(CCamera* self) {
     (void)self;
     ++otherCalls;
     return 0x2001;

@@ -1,26 +1,4 @@
-# Cross-builds 32-bit Windows programs of the MSVC ABI on Linux with LLVM 14's
-# clang-cl and lld-link, with no Windows SDK and no C runtime: whatever a program
-# needs from Windows it declares itself and links through import libraries it makes.
-set(CMAKE_SYSTEM_NAME Windows)
+# 32-bit MSVC-ABI programs (clang-cl.cmake has the rest).
 set(CMAKE_SYSTEM_PROCESSOR X86)
-
-set(CMAKE_C_COMPILER clang-cl-14)
-set(CMAKE_CXX_COMPILER clang-cl-14)
-set(CMAKE_C_COMPILER_TARGET i686-pc-windows-msvc)
-set(CMAKE_CXX_COMPILER_TARGET i686-pc-windows-msvc)
-set(CMAKE_LINKER lld-link-14)
-set(CMAKE_AR llvm-lib-14)
-set(CMAKE_RC_COMPILER llvm-rc-14)
-set(CMAKE_MT llvm-mt-14)
-
-# There is nothing to link a test program against, so the compiler checks build a
-# static library instead.
-set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-# CMake would link kernel32.lib, user32.lib ... from an SDK that is not there.
-set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "")
-set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "")
-# No manifest: the programs need none, and CMake's link step then runs neither mt
-# nor rc.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "/manifest:no")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "/manifest:no")
-
+set(CAMDB_HOST_TARGET i686-pc-windows-msvc)
+include(${CMAKE_CURRENT_LIST_DIR}/clang-cl.cmake)

@@ -1,8 +1,9 @@
 // A C++14 host of camdb.dll built with the MSVC ABI: HostCamera implemented here
-// (MSVC's vtable layout, thiscall members) and called by the DLL from its own
-// module. Every call the camera gets is logged with its `this` and connection;
-// the calls into the DLL that reach the camera go through a probe that measures
-// the stack pointer.
+// (MSVC's vtable layout; thiscall members on 32-bit, `this` in RCX on x64) and
+// called by the DLL from its own module. Every call the camera gets is logged with
+// its `this` and connection; the calls into the DLL that reach the camera go
+// through a probe that measures the caller's frame (the stack pointer, and on x64
+// the non-volatile registers).
 #define CAMDB_API __declspec(dllimport)
 #include <camdb/camdb.h>
 #include <camdb/host_camera.h>
@@ -17,20 +18,25 @@ constexpr uint32_t countOf(const T (&)[N]) {
     return N;
 }
 
-uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
+uintptr_t word(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
 template <typename Function>
 const void* addressOf(Function* function) {
     return reinterpret_cast<const void*>(function);
 }
 
-// Calls an export through its address with the stack pointer measured: stdcall,
-// so the callee must remove exactly its arguments.
+// Calls an export through its address with the caller's frame measured: on 32-bit
+// stdcall, so the callee must remove exactly its arguments; on x64 it must give
+// back the stack pointer and every non-volatile register.
 template <uint32_t N>
-int32_t callBalanced(const void* function, const uint32_t (&args)[N], const char* what) {
+int32_t callBalanced(const void* function, const uintptr_t (&args)[N], const char* what) {
     int32_t shift = 1;
-    const int32_t status = callMeasured(function, args, N, &shift);
-    expectU32(static_cast<uint32_t>(shift), 0, "%s: ESP after the call minus ESP before", what);
+    uint32_t clobbered = 1;
+    const int32_t status = callMeasured(function, args, N, &shift, &clobbered);
+    expectU32(static_cast<uint32_t>(shift), 0, "%s: the stack pointer after the call minus before", what);
+#if !defined(_M_IX86)
+    expectU32(clobbered, 0, "%s: non-volatile registers not given back", what);
+#endif
     return status;
 }
 
@@ -292,7 +298,7 @@ int32_t connect(ScriptedCamera& camera, uint32_t connection, CamData** record, c
     g_camera = &camera;
     g_connection = connection;
     clearLog();
-    const uint32_t args[] = {word(static_cast<HostCamera*>(&camera)), connection, word(record)};
+    const uintptr_t args[] = {word(static_cast<HostCamera*>(&camera)), connection, word(record)};
     return callBalanced(addressOf(&RKCamDataResetByConnection), args, what);
 }
 
@@ -317,19 +323,48 @@ uint32_t readNumber(CamData* record, uint32_t item, const char* what) {
 
 // ---------------------------------------------------------------------------
 
+#if defined(_M_IX86)
 __declspec(noinline) int32_t __stdcall popsTwo(int32_t a, int32_t b) { return a - b; }
 __declspec(noinline) int32_t __cdecl leavesTwo(int32_t a, int32_t b) { return a - b; }
 
 // The probe must tell callee cleanup from caller cleanup and push the first
 // argument last, or its verdicts on the DLL mean nothing.
-void probeTellsStdcallFromCdecl() {
-    const uint32_t args[] = {50, 8};
+void probeTellsABrokenFrame() {
+    const uintptr_t args[] = {50, 8};
     int32_t shift = 1;
-    expectU32(uint32_t(callMeasured(addressOf(&popsTwo), args, 2, &shift)), 42, "probe: stdcall result");
+    uint32_t clobbered = 1;
+    expectU32(uint32_t(callMeasured(addressOf(&popsTwo), args, 2, &shift, &clobbered)), 42, "probe: stdcall result");
     expectU32(uint32_t(shift), 0, "probe: stdcall ESP shift");
-    expectU32(uint32_t(callMeasured(addressOf(&leavesTwo), args, 2, &shift)), 42, "probe: cdecl result");
+    expectU32(uint32_t(callMeasured(addressOf(&leavesTwo), args, 2, &shift, &clobbered)), 42, "probe: cdecl result");
     expectU32(uint32_t(shift), uint32_t(-8), "probe: cdecl ESP shift");
 }
+#else
+// The probe must tell a callee that changed non-volatile registers from one that
+// did not, and pass register and stack arguments in place.
+extern "C" int32_t hostProbeKeeps(int64_t, int64_t) __asm__("hostProbeKeeps");
+extern "C" int32_t hostProbeBreaksRsiR12(int64_t, int64_t) __asm__("hostProbeBreaksRsiR12");
+extern "C" int32_t hostProbeStackArguments() __asm__("hostProbeStackArguments");
+__asm__(".text\n"
+        "hostProbeKeeps:\n movl %ecx, %eax\n subl %edx, %eax\n ret\n"
+        "hostProbeBreaksRsiR12:\n movl %ecx, %eax\n subl %edx, %eax\n xorl %esi, %esi\n xorl %r12d, %r12d\n ret\n"
+        "hostProbeStackArguments:\n movl %r9d, %eax\n shll $8, %eax\n addl 40(%rsp), %eax\n shll $8, %eax\n"
+        " addl 64(%rsp), %eax\n ret\n");
+
+void probeTellsABrokenFrame() {
+    const uintptr_t two[] = {50, 8};
+    int32_t shift = 1;
+    uint32_t clobbered = 1;
+    expectU32(uint32_t(callMeasured(addressOf(&hostProbeKeeps), two, 2, &shift, &clobbered)), 42, "probe: result");
+    expectU32(uint32_t(shift), 0, "probe: stack shift");
+    expectU32(clobbered, 0, "probe: registers of a callee that keeps them");
+    expectU32(uint32_t(callMeasured(addressOf(&hostProbeBreaksRsiR12), two, 2, &shift, &clobbered)), 42,
+              "probe: result of a callee that breaks RSI and R12");
+    expectU32(clobbered, (1u << 2) | (1u << 4), "probe: registers of a callee that breaks RSI and R12");
+    const uintptr_t eight[] = {1, 2, 3, 0x11, 0x22, 6, 7, 0x33};
+    expectU32(uint32_t(callMeasured(addressOf(&hostProbeStackArguments), eight, 8, &shift, &clobbered)), 0x112233,
+              "probe: the fourth, fifth and eighth arguments");
+}
+#endif
 
 // A camera whose descriptor names a catalogue model (here by an alias) gets the
 // catalogue's copy and is asked nothing more, not even for the size estimates.
@@ -415,7 +450,7 @@ void unknownCameraGetsALiveRecord() {
     expectU32(uint32_t(RKGetCamData(record, 18, &size, nullptr)), StatusOk, "live record: item 18 size query");
     expectU32(size, 4, "live record: item 18 size");
     expectNoCalls("item 18 size query");
-    const uint32_t item18[] = {word(record), 18, word(&size), word(&entries)};
+    const uintptr_t item18[] = {word(record), 18, word(&size), word(&entries)};
     expectU32(uint32_t(callBalanced(addressOf(&RKGetCamData), item18, "item 18")), StatusOk, "live record: item 18");
     expectU32(entries, 2, "live record: item 18, the camera's entries");
     const Expected counting[] = {kListLengthCall, listCall(2)};
@@ -423,14 +458,14 @@ void unknownCameraGetsALiveRecord() {
 
     // Item 19: the list, then one request 29 per entry.
     uint8_t estimates[14];
-    const uint32_t query19[] = {word(record), 19, word(&size), 0};
+    const uintptr_t query19[] = {word(record), 19, word(&size), 0};
     expectU32(uint32_t(callBalanced(addressOf(&RKGetCamData), query19, "item 19 size query")), StatusOk,
               "live record: item 19 size query");
     expectU32(size, 14, "live record: item 19 size");
     const Expected sizing[] = {kListLengthCall};
     expectCalls(sizing, "item 19 size query");
     memset(estimates, 0xA5, sizeof estimates);
-    const uint32_t item19[] = {word(record), 19, word(&size), word(estimates)};
+    const uintptr_t item19[] = {word(record), 19, word(&size), word(estimates)};
     expectU32(uint32_t(callBalanced(addressOf(&RKGetCamData), item19, "item 19")), StatusOk, "live record: item 19");
     // quality, format, size, then the estimate as little-endian u32
     const uint8_t expected[] = {5, 1, 0, 0xA0, 0x25, 0x26, 0x00, 3, 1, 2, 0x60, 0xAE, 0x0A, 0x00};
@@ -488,7 +523,7 @@ void requestStatusPassesBack() {
         uint8_t buffer[14];
         memset(buffer, 0xA5, sizeof buffer);
         camera.failNext(c.failCode, c.failNth, c.status);
-        const uint32_t args[] = {word(record), c.item, word(&size), word(buffer)};
+        const uintptr_t args[] = {word(record), c.item, word(&size), word(buffer)};
         expectU32(uint32_t(callBalanced(addressOf(&RKGetCamData), args, c.what)), uint32_t(c.status), "%s", c.what);
         if (c.item == 19) {
             uint32_t untouched = 0;
@@ -503,7 +538,7 @@ void requestStatusPassesBack() {
 }  // namespace
 
 extern "C" int hostMain() {
-    probeTellsStdcallFromCdecl();
+    probeTellsABrokenFrame();
     catalogueCameraGetsACopy();
     unknownCameraGetsALiveRecord();
     descriptorStatusPassesBack();

@@ -2,8 +2,12 @@
 # them under Wine:
 #
 #   WINEPREFIX=<dir> cmake -DPREFIX=<installed camdb> -DWORK_DIR=<scratch> \
-#     -DSOURCE_DIR=<this directory> -DWINE=wine [-DGENERATOR=Ninja] [-DMAKE_PROGRAM=<ninja>] \
-#     [-DREADOBJ=llvm-readobj-14] [-DBUILD_DIR=<camdb's win32 build tree>] -P run_hosts.cmake
+#     -DSOURCE_DIR=<this directory> -DWINE=wine [-DARCH=x86|x64] [-DGENERATOR=Ninja] \
+#     [-DMAKE_PROGRAM=<ninja>] [-DREADOBJ=llvm-readobj-14] [-DBUILD_DIR=<camdb's Windows build tree>] \
+#     -P run_hosts.cmake
+#
+# ARCH (default x86) picks the hosts' bitness, which must be that of the camdb in
+# PREFIX; the 64-bit ones run in a 64-bit Wine prefix.
 #
 # With BUILD_DIR, that tree is installed into PREFIX first. Checks that
 # find_package(camdb) took the package of PREFIX, that the hosts were linked
@@ -23,6 +27,17 @@ foreach(path PREFIX WORK_DIR SOURCE_DIR)
 endforeach()
 if(NOT DEFINED GENERATOR)
   set(GENERATOR Ninja)
+endif()
+if(NOT DEFINED ARCH)
+  set(ARCH x86)
+endif()
+if(ARCH STREQUAL "x64")
+  set(toolchain clang-cl-x86_64.cmake)
+  # x64 names carry no decoration: the import symbol is __imp_ and the plain name.
+  set(imported_release "__imp_RKCamDataRelease")
+else()
+  set(toolchain clang-cl-i686.cmake)
+  set(imported_release "__imp__RKCamDataRelease@4")
 endif()
 if(NOT DEFINED READOBJ)
   find_program(READOBJ NAMES llvm-readobj-14 llvm-readobj REQUIRED)
@@ -45,7 +60,7 @@ set(build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${build})
 
 set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
-  -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/clang-cl-i686.cmake -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/${toolchain} -DCMAKE_BUILD_TYPE=Release
   -Dcamdb_DIR=${package_dir}
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
 if(MAKE_PROGRAM)
@@ -111,7 +126,7 @@ function(check_imports host required)
     endforeach()
     # lld-link's map names the archive each import came from: camdb(.lib).
     file(READ ${build}/${host}.map map)
-    if(NOT map MATCHES "__imp__RKCamDataRelease@4 +[0-9a-f]+ +camdb:camdb\\.dll")
+    if(NOT map MATCHES "${imported_release} +[0-9a-f]+ +camdb:camdb\\.dll")
       message(FATAL_ERROR "${host}.map does not show camdb.lib as the source of its imports")
     endif()
   endif()
