@@ -35,8 +35,32 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/camdbConfig.cmake.in
   INSTALL_DESTINATION ${CAMDB_PACKAGE_DIR}
   PATH_VARS CMAKE_INSTALL_LIBDIR)
 # Not architecture-independent: a 64-bit host must not pick up the 32-bit DLL.
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/camdbConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+if(NOT CAMDB_WINDOWS)
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/camdbConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+else()
+  # The basic file refuses a consumer of the other bitness as "6.0.0.9 (64bit)";
+  # the version CMake lists with the refused packages says instead which kit that
+  # consumer needs. Refused, not an error: find_package may have both kits to
+  # look at, and must go on to the right one.
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/camdbConfigVersionBasic.cmake
+    COMPATIBILITY SameMajorVersion)
+  file(READ ${PROJECT_BINARY_DIR}/camdbConfigVersionBasic.cmake camdb_version_text)
+  if(CAMDB_WINDOWS_ARCH STREQUAL "x64")
+    set(camdb_bitness "camdb.dll for x64 (64-bit hosts only): this project builds for 32-bit Windows")
+    set(camdb_other_kit x86)
+  else()
+    set(camdb_bitness "camdb.dll for x86 (32-bit hosts only): this project builds for 64-bit Windows")
+    set(camdb_other_kit x64)
+  endif()
+  string(APPEND camdb_version_text "
+# Which kit a consumer of the other bitness needs.
+if(PACKAGE_VERSION_UNSUITABLE AND NOT \"\${CMAKE_SIZEOF_VOID_P}\" STREQUAL \"${CMAKE_SIZEOF_VOID_P}\")
+  set(PACKAGE_VERSION \"${PROJECT_VERSION}, ${camdb_bitness} and needs the ${camdb_other_kit} kit, camdb-${PROJECT_VERSION}-windows-${camdb_other_kit}\")
+endif()
+")
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/camdbConfigVersion.cmake CONTENT "${camdb_version_text}")
+endif()
 install(FILES ${PROJECT_BINARY_DIR}/camdbConfig.cmake ${PROJECT_BINARY_DIR}/camdbConfigVersion.cmake
   DESTINATION ${CAMDB_PACKAGE_DIR} COMPONENT Development)
 
