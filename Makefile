@@ -7,8 +7,8 @@ WINE_ENV := WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all
 # The 64-bit DLL's tests run in a 64-bit prefix of their own.
 WINE64_ENV := WINEPREFIX=$(CURDIR)/build/win64/wineprefix WINEARCH=win64 WINEDEBUG=-all
 
-.PHONY: all deps native native-release win32 win64 test test-native test-win32 test-win64 test-python bench-python \
-        python wine-boot wine64-boot demo clean
+.PHONY: all deps native native-release win32 win64 test test-native test-win32 test-win64 test-answers test-python \
+        bench-python python wine-boot wine64-boot demo clean
 
 all: native win32 win64
 
@@ -52,7 +52,30 @@ test-win32: win32 wine-boot
 test-win64: win64 wine64-boot
 	ctest --preset win64 </dev/null; status=$$?; $(WINE64_ENV) wineserver -k >/dev/null 2>&1; exit $$status
 
-test: test-native test-win32 test-win64 fuzz-short test-tsan test-python
+# Every answer of the three builds byte for byte: the native library, the 32-bit
+# and the 64-bit camdb.dll, through camdb dump and the C API's answer sweep
+# (tests/answers/). An empty answer would compare equal, so each must hold its start.
+ANSWERS := build/answers
+test-answers: native-release win32 win64 wine-boot wine64-boot
+	rm -rf $(ANSWERS) && mkdir -p $(ANSWERS)
+	build/native-release/tests/camdb_answer_sweep $(ANSWERS)/native.txt </dev/null
+	$(WINE_ENV) wine build/win32/camdb_answer_sweep.exe $(ANSWERS)/x86.txt </dev/null
+	$(WINE64_ENV) wine build/win64/camdb_answer_sweep.exe $(ANSWERS)/x64.txt </dev/null
+	$(CAMDB_INSPECTOR) dump >$(ANSWERS)/native.json </dev/null
+	$(WINE_ENV) wine build/win32/camdb.exe dump >$(ANSWERS)/x86.json </dev/null
+	$(WINE64_ENV) wine build/win64/camdb.exe dump >$(ANSWERS)/x64.json </dev/null
+	-@$(WINE_ENV) wineserver -k >/dev/null 2>&1; $(WINE64_ENV) wineserver -k >/dev/null 2>&1
+	@for f in native x86 x64; do \
+	  head -n 1 $(ANSWERS)/$$f.txt | grep -q '^names status 0 count [1-9]' || { echo "$$f: no answer sweep"; exit 1; }; \
+	  grep -q '"format": "camdb-dump/2"' $(ANSWERS)/$$f.json || { echo "$$f: no dump"; exit 1; }; \
+	done
+	cmp $(ANSWERS)/native.txt $(ANSWERS)/x86.txt
+	cmp $(ANSWERS)/native.txt $(ANSWERS)/x64.txt
+	cmp $(ANSWERS)/native.json $(ANSWERS)/x86.json
+	cmp $(ANSWERS)/native.json $(ANSWERS)/x64.json
+	@echo "answers: native, x86 and x64 agree byte for byte ($$(wc -c <$(ANSWERS)/native.txt) bytes of sweep, $$(wc -c <$(ANSWERS)/native.json) of dump)"
+
+test: test-native test-win32 test-win64 test-answers fuzz-short test-tsan test-python
 
 CAMDB_INSPECTOR := build/native-release/cli/camdb
 
