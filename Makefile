@@ -52,6 +52,14 @@ test-win32: win32 wine-boot
 test-win64: win64 wine64-boot
 	ctest --preset win64 </dev/null; status=$$?; $(WINE64_ENV) wineserver -k >/dev/null 2>&1; exit $$status
 
+# The developer kits, one archive per architecture (scripts/windows_kit.py):
+# build/kit/camdb-<version>-windows-x86.zip and ...-x64.zip.
+CAMDB_VERSION := $(shell sed -n 's/^project.camdb VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+.PHONY: windows-kit
+windows-kit: win32 win64
+	$(PYTHON) scripts/windows_kit.py --build build/win32 --arch x86 --version $(CAMDB_VERSION) --out build/kit
+	$(PYTHON) scripts/windows_kit.py --build build/win64 --arch x64 --version $(CAMDB_VERSION) --out build/kit
+
 # Every answer of the three builds byte for byte: the native library, the 32-bit
 # and the 64-bit camdb.dll, through camdb dump and the C API's answer sweep
 # (tests/answers/). An empty answer would compare equal, so each must hold its start.

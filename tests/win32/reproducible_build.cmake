@@ -1,21 +1,22 @@
-# Builds camdb.dll twice from scratch, from two copies of the sources at different
+# Builds camdb.dll and camdb.exe twice from scratch, from two copies of the sources at different
 # paths into build directories of different depth, and compares the shipped files
 # byte for byte; then rebuilds one with SOURCE_DATE_EPOCH set and reads the PE
 # timestamps back. Run as: cmake -DSOURCE_DIR=... -DWORK_DIR=... -DTOOLCHAIN=...
 #   -DGENERATOR=... -DMAKE_PROGRAM=... -DOBJDUMP=... -P reproducible_build.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(shipped camdb.dll camdb.dll.debug camdb.lib libcamdb.dll.a)
+set(shipped camdb.dll camdb.dll.debug camdb.lib libcamdb.dll.a camdb.exe)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
 # build(<source> <binary> [VAR=value...]): configures with a clean environment for
-# SOURCE_DATE_EPOCH unless given, then builds the DLL and its import libraries.
+# SOURCE_DATE_EPOCH unless given, then builds the DLL with its import libraries,
+# and the inspector.
 function(build source binary)
   run(${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${ARGN}
     ${CMAKE_COMMAND} -S ${source} -B ${binary} -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
     -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release -DCAMDB_TESTS=OFF -DCAMDB_WERROR=ON)
-  run(${CMAKE_COMMAND} --build ${binary} --target camdb)
+  run(${CMAKE_COMMAND} --build ${binary} --target camdb camdb_cli)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
