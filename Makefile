@@ -209,7 +209,7 @@ BENCH_MIN_TIME ?= 0.05
 BENCH_TABLE ?= build/native-release/bench/benchmarks.md
 BENCH_CPU ?=
 
-.PHONY: bench bench-instructions bench-doc
+.PHONY: bench bench-instructions bench-doc bench-windows bench-windows-doc
 
 bench: native-release
 	$(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) build/native-release/bench/camdb_bench \
@@ -236,3 +236,27 @@ bench-instructions: native-release
 bench-doc: bench
 	$(INSTRUCTIONS) >$(BENCH_INSTRUCTIONS) </dev/null
 	$(PYTHON) bench/update_doc.py BENCHMARKS.md figures=$(BENCH_TABLE) instructions=$(BENCH_INSTRUCTIONS)
+
+# The same cases against each camdb.dll under Wine, each beside its floor built by
+# the same MinGW-w64 compiler (bench-windows/: Google Benchmark is not packaged for
+# MinGW, so a runner of our own: repetitions interleaved at random, medians); the
+# tables go to build/win32/bench.md and build/win64/bench.md. Exits non-zero when
+# a case is over its budget, after both have run.
+BENCH_WINDOWS_REPETITIONS ?= 9
+BENCH_WINDOWS_MIN_TIME ?= 0.05
+define bench-windows-run
+$(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) env $(1) wine build/$(2)/camdb_bench.exe \
+  --repetitions=$(BENCH_WINDOWS_REPETITIONS) --min-time=$(BENCH_WINDOWS_MIN_TIME) \
+  --markdown=Z:$(CURDIR)/build/$(2)/bench.md </dev/null >build/$(2)/bench.log
+endef
+bench-windows: win32 win64 wine-boot wine64-boot
+	status=0; \
+	$(call bench-windows-run,$(WINE_ENV),win32) || status=1; tail -n 1 build/win32/bench.md; \
+	$(call bench-windows-run,$(WINE64_ENV),win64) || status=1; tail -n 1 build/win64/bench.md; \
+	$(WINE_ENV) wineserver -k >/dev/null 2>&1; $(WINE64_ENV) wineserver -k >/dev/null 2>&1; exit $$status
+
+# make bench-windows, then both tables into BENCHMARKS.md (markers
+# <!-- bench-windows-x86:begin/end --> and <!-- bench-windows-x64:begin/end -->).
+bench-windows-doc:
+	-$(MAKE) bench-windows
+	$(PYTHON) bench/update_doc.py BENCHMARKS.md windows-x86=build/win32/bench.md windows-x64=build/win64/bench.md

@@ -64,7 +64,7 @@ AllocationPlan planOf(Make make, Undo undo) {
     return plan;
 }
 
-using PropertyFn = int32_t (*)(const char*, uint32_t, uint32_t*, void*, const int32_t*);
+using PropertyFn = int32_t(CAMDB_CALL*)(const char*, uint32_t, uint32_t*, void*, const int32_t*);
 
 PropertyFn propertyFunction(bool value) { return value ? CDGetDevicePropValue : CDGetDevicePropDesc; }
 
