@@ -101,12 +101,19 @@ std::string ptpNote(const Asked& a) {
         if (!value) return fmt::format("  {:<11}  not standard PTP: {}\n", "Note", value.error().message);
         departures.insert(departures.end(), value->departures.begin(), value->departures.end());
     }
-    std::vector<std::string> phrases, fields;
+    // After a misread text a standard parser reads on from where the misreading
+    // ended, so what it leaves is said as where it stops.
+    bool misread = false;
+    for (const camdb::PtpDeparture& d : departures) misread = misread || d.kind == camdb::PtpDepartureKind::CountedName;
+    std::vector<std::string> fields, stops, follows;
     std::size_t fieldBytes = 0;
     for (const camdb::PtpDeparture& d : departures) {
         if (d.kind == camdb::PtpDepartureKind::TrailingBytes) {
-            phrases.push_back(fmt::format("{} {}bytes follow {} (counted in the size)", d.count, d.allZero ? "zero " : "",
-                                          d.field));
+            if (misread)
+                stops.push_back(fmt::format("{} at offset {} ({} bytes unread)", d.field, d.offset, d.count));
+            else
+                follows.push_back(fmt::format("{} {}bytes follow {} (counted in the size)", d.count,
+                                              d.allZero ? "zero " : "", d.field));
         } else {
             fieldBytes = d.count;
             fields.push_back(d.field == "FactoryDefaultValue" ? "default"
@@ -115,16 +122,22 @@ std::string ptpNote(const Asked& a) {
                                                               : d.field);
         }
     }
-    if (!fields.empty()) {
-        std::string list = fields.front();
-        for (std::size_t i = 1; i < fields.size(); ++i) {
-            list += i + 1 == fields.size() ? " and " : ", ";
-            list += fields[i];
+    const auto listOf = [](const std::vector<std::string>& items) {
+        std::string list = items.front();
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            list += i + 1 == items.size() ? " and " : ", ";
+            list += items[i];
         }
+        return list;
+    };
+    std::vector<std::string> phrases = follows;
+    if (!fields.empty())
         phrases.push_back(fields.size() == 1
-                              ? fmt::format("{} is a {}-byte counted 8-bit text, not a PTP string", list, fieldBytes)
-                              : fmt::format("{} are {}-byte counted 8-bit texts, not PTP strings", list, fieldBytes));
-    }
+                              ? fmt::format("{} is a {}-byte counted 8-bit text, not a PTP string", listOf(fields),
+                                            fieldBytes)
+                              : fmt::format("{} are {}-byte counted 8-bit texts, not PTP strings", listOf(fields),
+                                            fieldBytes));
+    if (!stops.empty()) phrases.push_back("a standard parser ends " + listOf(stops));
     if (phrases.empty()) return "";
     return fmt::format("  {:<11}  not standard PTP: {}\n", "Note", fmt::join(phrases, "; "));
 }

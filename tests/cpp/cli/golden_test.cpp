@@ -348,7 +348,7 @@ Property 0xD032 of "Fennic K1", mode none
   Form         none
   Size         528 bytes
   Value        "Fennic K1"
-  Note         not standard PTP: default, current and value are 261-byte counted 8-bit texts, not PTP strings
+  Note         not standard PTP: default and value are 261-byte counted 8-bit texts, not PTP strings; a standard parser ends the form at offset 28 (500 bytes unread) and the value at offset 21 (240 bytes unread)
 )golden" + 1);
 }
 
