@@ -88,6 +88,8 @@ TEST_P(CatalogueCamera, GetsTheCatalogueCopyAndIsAskedNothingElse) {
     EXPECT_THAT(camera.trace(), ElementsAre("GetCameraDescriptor"));
 }
 
+void PrintTo(const CatalogueName& c, std::ostream* os) { *os << c.descriptorName; }
+
 INSTANTIATE_TEST_SUITE_P(Names, CatalogueCamera, ::testing::ValuesIn(kCatalogueNames),
                          [](const auto& info) { return idOf(info.param.descriptorName); });
 
@@ -254,6 +256,8 @@ TEST_P(Version, DecidesTheCapabilityCount) {
     EXPECT_EQ(itemNumber(record, 14), c.capability41 ? 100u : 0u);
 }
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.what; }
+
 INSTANTIATE_TEST_SUITE_P(Cases, Version, ::testing::ValuesIn(kVersionCases),
                          [](const auto& info) { return idOf(info.param.what); });
 
@@ -365,6 +369,8 @@ TEST_P(CapabilityWords, FollowTheCapabilityEntries) {
     EXPECT_EQ(actual, c.expected);
 }
 
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.what; }
+
 INSTANTIATE_TEST_SUITE_P(Cases, CapabilityWords, ::testing::ValuesIn(kWordCases),
                          [](const auto& info) { return idOf(info.param.what); });
 
@@ -435,6 +441,8 @@ TEST_P(ImageSizes, FollowTheNameRules) {
     EXPECT_EQ(answer.status, StatusOk);
     EXPECT_EQ(answer.bytes, slots.bytes());
 }
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.what; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageSizes, ::testing::ValuesIn(kSizeCases),
                          [](const auto& info) { return idOf(info.param.what); });
