@@ -4,7 +4,9 @@
 #   one its whole output and its exit status;
 # - the sanitizer and valgrind runs of `make test` and `make memcheck` go through it;
 # - `make demo` builds the inspector and the library it loads, not every test and
-#   benchmark.
+#   benchmark;
+# - ctest's test names, which set the width of its result lines, carry no printed
+#   parameter.
 #   check_make_steps.sh SOURCE_DIR BINARY_DIR   (BINARY_DIR: a configured Ninja tree)
 set -u
 source_dir=$1
@@ -66,6 +68,16 @@ else
     all=$(ninja -C "$binary_dir" -t commands | wc -l)
     echo "make demo: ${targets[*]}, $steps of the $all build steps"
 fi
+
+# The names ctest pads its result lines to: what each test tries, no printed
+# parameter bytes, so that a result line keeps a normal width.
+names=$(ctest --test-dir "$binary_dir" -N | sed -n 's/^ *Test *#[0-9]*: //p')
+[[ -n $names ]] || fail "ctest lists no tests in $binary_dir"
+printed=$(grep -E 'GetParam|TypeParam|byte object' <<<"$names" | head -3)
+[[ -z $printed ]] || fail "test names with their parameter printed:"$'\n'"$printed"
+longest=$(awk '{ print length($0) }' <<<"$names" | sort -n | tail -1)
+((longest <= 90)) || fail "the longest test name has $longest characters: $(awk 'length($0) > 90' <<<"$names" | head -3)"
+echo "ctest: $(wc -l <<<"$names") tests, the longest name $longest characters"
 
 ((failures == 0)) && echo "make steps: all passed"
 ((failures == 0))
