@@ -77,7 +77,7 @@ const CatalogueName kCatalogueNames[] = {
 
 class CatalogueCamera : public Connection, public ::testing::WithParamInterface<CatalogueName> {};
 
-TEST_P(CatalogueCamera, GetsTheCatalogueCopyAndIsAskedNothingElse) {
+TEST_P(CatalogueCamera, GetsTheCopyAndIsAskedNothingElse) {
     const CatalogueName& c = GetParam();
     camera.setDescriptorName(c.descriptorName);
     ASSERT_EQ(connect(), StatusOk);
@@ -358,7 +358,7 @@ const WordCase kWordCases[] = {
 
 class CapabilityWords : public Connection, public ::testing::WithParamInterface<WordCase> {};
 
-TEST_P(CapabilityWords, FollowTheCapabilityEntries) {
+TEST_P(CapabilityWords, FollowTheEntries) {
     const WordCase& c = GetParam();
     camera.deviceInfo.capabilities = c.capabilities;
     camera.deviceInfo.capabilityEntries = c.entries;

@@ -267,7 +267,7 @@ const AreaCase kAreaCases[] = {
 
 class ThumbnailArea : public ::testing::TestWithParam<AreaCase> {};
 
-TEST_P(ThumbnailArea, IsNormalisedWhenRead) {
+TEST_P(ThumbnailArea, NormalisedWhenRead) {
     const AreaCase& c = GetParam();
     FakeCamera camera;
     camera.setDescriptorName("Not In Catalogue");

@@ -76,7 +76,7 @@ names=$(ctest --test-dir "$binary_dir" -N | sed -n 's/^ *Test *#[0-9]*: //p')
 printed=$(grep -E 'GetParam|TypeParam|byte object' <<<"$names" | head -3)
 [[ -z $printed ]] || fail "test names with their parameter printed:"$'\n'"$printed"
 longest=$(awk '{ print length($0) }' <<<"$names" | sort -n | tail -1)
-((longest <= 90)) || fail "the longest test name has $longest characters: $(awk 'length($0) > 90' <<<"$names" | head -3)"
+((longest <= 80)) || fail "the longest test name has $longest characters: $(awk 'length($0) > 80' <<<"$names" | head -3)"
 echo "ctest: $(wc -l <<<"$names") tests, the longest name $longest characters"
 
 ((failures == 0)) && echo "make steps: all passed"
