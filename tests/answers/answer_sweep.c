@@ -314,6 +314,10 @@ int main(int argc, char** argv) {
 
     for (i = 0; i < names.count; ++i) sweepName(names.names[i], codes, codeCount);
 
+    for (i = 0; i < names.count; ++i) free(names.names[i]);
+    free(names.names);
+    free(codes);
+    free(list);
     if (fclose(out) != 0) fail("cannot write the output file");
     return 0;
 }
