@@ -14,6 +14,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "library_version.h"
+#include "serve_command.h"
 
 namespace {
 
@@ -94,6 +95,9 @@ int run(int argc, char** argv) {
     catalogue->add_option("--html", catalogueOptions.html, "Write the page to this file")->required();
 
     CLI::App* tour = app.add_subcommand("tour", "A typical host session with a simulated camera, narrated");
+#if defined(CAMDB_WITH_SERVE)
+    const ServeCommand serve = addServeCommand(app);
+#endif
 
     // A command line that asks for JSON gets its errors as JSON too, the command
     // line's own mistakes included; dump speaks JSON only.
@@ -154,6 +158,9 @@ int run(int argc, char** argv) {
     if (*dump) return runDump();
     if (*tour) return runTour();
     if (*catalogue) return runCatalogue(catalogueOptions);
+#if defined(CAMDB_WITH_SERVE)
+    if (*serve.app) return serve.run();
+#endif
     return fail(kExitUsage, "no command given");
 }
 
