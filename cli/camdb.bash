@@ -34,7 +34,7 @@ _camdb() {
     COMPREPLY=()
 
     if ((COMP_CWORD == 1)); then
-        COMPREPLY=($(compgen -W "models names record props prop matrix dump catalogue tour --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "models names record props prop matrix dump catalogue tour serve --help --version" -- "$cur"))
         return
     fi
     case $command in
@@ -44,12 +44,14 @@ _camdb() {
         prop) options="--mode --value --hex --json" ;;
         matrix) options="--mode --key --json" ;;
         catalogue) options="--html" ;;
+        serve) options="--listen --mode --standard --verbose --all --max-connections --packet-timeout-ms --idle-timeout-ms --threads" ;;
         dump | tour) options="" ;;
         *) return ;;
     esac
 
     case $prev in
-        --mode) return ;;  # a number: nothing to offer
+        --mode | --listen | --max-connections | --packet-timeout-ms | --idle-timeout-ms | --threads)
+            return ;;  # a number or an address: nothing to offer
         --html)
             # File names may hold blanks: one per line, quoted as file names.
             compopt -o filenames 2>/dev/null
@@ -70,13 +72,13 @@ _camdb() {
     # option's value.
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --mode | --key | --html) ((i++)) ;;
+            --mode | --key | --html | --listen | --max-connections | --packet-timeout-ms | --idle-timeout-ms | --threads) ((i++)) ;;
             -*) ;;
             *) ((positionals++)) ;;
         esac
     done
     case $command in
-        record | props | prop) ((positionals == 0)) && _camdb_model_names "$camdb" "$cur" ;;
+        record | props | prop | serve) ((positionals == 0)) && _camdb_model_names "$camdb" "$cur" ;;
     esac
 }
 

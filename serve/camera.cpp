@@ -94,7 +94,22 @@ Bytes encodeValue(const PropertyValue& v, bool standard) {
 
 camdb::Result<Model> Model::load(const std::string& name, const ModelOptions& options) {
     camdb::Result<camdb::Record> record = camdb::Record::byName(name);
-    if (!record) return record.error();
+    if (!record) {
+        // A combined model name ("Vela 80, RK W8, Orla 80") names no lookup but is the
+        // record's model name and a key of the property tables.
+        camdb::Result<std::vector<uint32_t>> ids = camdb::modelIds();
+        if (!ids) return ids.error();
+        for (uint32_t id : *ids) {
+            camdb::Result<camdb::Record> byId = camdb::Record::byId(id);
+            if (!byId) return byId.error();
+            camdb::Result<std::string> itsName = byId->modelName();
+            if (itsName && *itsName == name) {
+                record = std::move(byId);
+                break;
+            }
+        }
+        if (!record) return record.error();
+    }
     camdb::Result<uint32_t> id = record->modelId();
     if (!id) return id.error();
     camdb::Result<std::string> modelName = record->modelName();
@@ -218,7 +233,7 @@ Reply Camera::operate(const Operation& o, std::span<const uint8_t> data) {
     if (session_ != 0) {
         // Within a session each transaction takes the next ID; a refused one does
         // not count, so the initiator may send the right one next.
-        const uint32_t expected = lastTransaction_ + 1 == 0xFFFFFFFF ? 1 : lastTransaction_ + 1;
+        const uint32_t expected = expectedTransaction();
         if (o.transaction != expected) return respond(o, rc::kInvalidTransactionId, {expected});
         lastTransaction_ = o.transaction;
     }
@@ -251,6 +266,11 @@ Reply Camera::operate(const Operation& o, std::span<const uint8_t> data) {
         case op::kSetDevicePropValue: return setValue(o, data);
     }
     return respond(o, rc::kOperationNotSupported);
+}
+
+Reply Camera::refuse(const Operation& o, uint16_t code) {
+    if (session_ != 0 && o.transaction == expectedTransaction()) lastTransaction_ = o.transaction;
+    return respond(o, code);
 }
 
 Reply Camera::setValue(const Operation& o, std::span<const uint8_t> data) {

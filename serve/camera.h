@@ -97,11 +97,15 @@ public:
         return o.code == op::kSetDevicePropValue || o.dataPhase == packet::kDataOut;
     }
     Reply operate(const Operation& o, std::span<const uint8_t> data = {});
+    // An operation whose data phase failed (cut short, cancelled): answered with
+    // `code`, and its transaction ID counts as taken, as it was answered.
+    Reply refuse(const Operation& o, uint16_t code);
 
     bool sessionOpen() const { return session_ != 0; }
     uint32_t session() const { return session_; }
 
 private:
+    uint32_t expectedTransaction() const { return lastTransaction_ + 1 == 0xFFFFFFFF ? 1 : lastTransaction_ + 1; }
     Reply setValue(const Operation& o, std::span<const uint8_t> data);
 
     const Model* model_;

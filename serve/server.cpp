@@ -350,7 +350,7 @@ private:
                     log("refused: the data phase of transaction " + std::to_string(operation_.transaction) +
                         " ended after " + std::to_string(data_.size()) + " of Start Data's " +
                         std::to_string(dataTotal_) + " bytes");
-                    return answer(Reply{Response{rc::kIncompleteTransfer, operation_.transaction, {}}, {}, {}});
+                    return answer(camera_.refuse(operation_, rc::kIncompleteTransfer));
                 }
                 return answer(camera_.operate(operation_, data_));
             }
@@ -363,7 +363,7 @@ private:
                 }
                 phase_ = Phase::Idle;
                 log("transaction " + std::to_string(*t.value) + " cancelled by the initiator");
-                return answer(Reply{Response{kTransactionCancelled, operation_.transaction, {}}, {}, {}});
+                return answer(camera_.refuse(operation_, kTransactionCancelled));
             }
         }
         close(std::string("refused: ") + packetTypeName(type) + " on the command connection");
