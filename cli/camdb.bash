@@ -44,13 +44,13 @@ _camdb() {
         prop) options="--mode --value --hex --json" ;;
         matrix) options="--mode --key --json" ;;
         catalogue) options="--html" ;;
-        serve) options="--listen --mode --standard --verbose --all --max-connections --packet-timeout-ms --idle-timeout-ms --threads" ;;
+        serve) options="--listen --mode --standard --verbose --all --connections --timeout --idle --threads" ;;
         dump | tour) options="" ;;
         *) return ;;
     esac
 
     case $prev in
-        --mode | --listen | --max-connections | --packet-timeout-ms | --idle-timeout-ms | --threads)
+        --mode | --listen | --connections | --timeout | --idle | --threads)
             return ;;  # a number or an address: nothing to offer
         --html)
             # File names may hold blanks: one per line, quoted as file names.
@@ -72,7 +72,7 @@ _camdb() {
     # option's value.
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --mode | --key | --html | --listen | --max-connections | --packet-timeout-ms | --idle-timeout-ms | --threads) ((i++)) ;;
+            --mode | --key | --html | --listen | --connections | --timeout | --idle | --threads) ((i++)) ;;
             -*) ;;
             *) ((positionals++)) ;;
         esac

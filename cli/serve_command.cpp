@@ -134,10 +134,10 @@ ServeCommand addServeCommand(CLI::App& parent) {
                   "Serve 0xD02C, 0xD01F and 0xD032 in the ISO 15740 layout (PTP strings, nothing after the form)");
     app->add_flag("--verbose", args->verbose, "Log every request and response on stderr, one line each");
     app->add_flag("--all", args->all, "Serve every catalogue model, one port each, and print the port map");
-    app->add_option("--max-connections", args->maxConnections, "Connections at once (default 256)");
-    app->add_option("--packet-timeout-ms", args->packetTimeoutMs,
+    app->add_option("--connections", args->maxConnections, "Connections at once (default 256)");
+    app->add_option("--timeout", args->packetTimeoutMs,
                     "Close a connection silent this long within a packet (default 5000)");
-    app->add_option("--idle-timeout-ms", args->idleTimeoutMs,
+    app->add_option("--idle", args->idleTimeoutMs,
                     "Close a connection with no packet this long (default 0: never)");
     app->add_option("--threads", args->threads, "I/O threads (default: one per core, at most 16)");
     return ServeCommand{app, [args, mode] { return runServe(*args, mode); }};
