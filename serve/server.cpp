@@ -1,5 +1,7 @@
 #include "serve/server.h"
 
+#include "serve/transactions.h"
+
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -19,7 +21,6 @@ namespace {
 using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint16_t kTransactionCancelled = 0x201F;
 // Events waiting for a slow reader of the event connection beyond this are dropped
 // (and logged), so that a client that never reads cannot grow the queue.
 constexpr std::size_t kMaxQueuedEvents = 256;
@@ -78,7 +79,7 @@ public:
           socket_(std::move(socket)),
           strand_(socket_.get_executor()),
           timer_(strand_),
-          camera_(model) {
+          transactions_(model) {
         std::error_code ec;
         const tcp::endpoint peer = socket_.remote_endpoint(ec);
         name_ = ec ? std::string("?") : peer.address().to_string() + ":" + std::to_string(peer.port());
@@ -120,7 +121,6 @@ public:
 
 private:
     enum class Role { Unknown, Command, Event };
-    enum class Phase { Idle, AwaitStartData, AwaitData };
 
     void log(const std::string& what) {
         std::string who = name_;
@@ -164,9 +164,10 @@ private:
         timer_.cancel();
         if (closed_) return;
         if (ec) {
-            if (phase_ != Phase::Idle)
-                close("refused: the connection dropped within transaction " + std::to_string(operation_.transaction) +
-                      " (" + operationName(operation_.code) + ", data phase under way)");
+            if (transactions_.midTransaction())
+                close("refused: the connection dropped within transaction " +
+                      std::to_string(transactions_.operation().transaction) + " (" +
+                      operationName(transactions_.operation().code) + ", data phase under way)");
             else if (!input_.empty())
                 close("refused: the connection dropped within a packet (" + std::to_string(input_.size()) +
                       " bytes of it came)");
@@ -220,7 +221,7 @@ private:
                               self->outbox_.pop_front();
                               if (ec) {
                                   self->writing_ = false;
-                                  self->close(self->phase_ != Phase::Idle
+                                  self->close(self->transactions_.midTransaction()
                                                   ? "refused: the connection dropped within a transaction"
                                                   : "closed: " + ec.message());
                                   return;
@@ -296,84 +297,11 @@ private:
     }
 
     void handleCommand(uint32_t type, std::span<const uint8_t> payload) {
-        switch (type) {
-            case packet::kOperationRequest: {
-                if (phase_ != Phase::Idle)
-                    return close("refused: Operation Request within the data phase of transaction " +
-                                 std::to_string(operation_.transaction));
-                Parsed<Operation> o = parseOperationRequest(payload);
-                if (!o) return close("refused: " + o.problem);
-                operation_ = std::move(*o.value);
-                if (server_.options.verbose) log("> " + describe(operation_));
-                if (Camera::takesData(operation_)) {
-                    phase_ = Phase::AwaitStartData;
-                    return;
-                }
-                return answer(camera_.operate(operation_));
-            }
-            case packet::kStartData: {
-                const Parsed<StartData> s = parseStartData(payload);
-                if (!s) return close("refused: " + s.problem);
-                if (phase_ != Phase::AwaitStartData)
-                    return close("refused: Start Data for transaction " + std::to_string(s.value->transaction) +
-                                 " that awaits none");
-                if (s.value->transaction != operation_.transaction)
-                    return close("refused: Start Data for transaction " + std::to_string(s.value->transaction) +
-                                 " within transaction " + std::to_string(operation_.transaction));
-                if (s.value->total > packet::kMaxDataPhaseBytes)
-                    return close("refused: a data phase of " + std::to_string(s.value->total) +
-                                 " bytes is above the limit of " + std::to_string(packet::kMaxDataPhaseBytes));
-                dataTotal_ = s.value->total;
-                data_.clear();
-                phase_ = Phase::AwaitData;
-                return;
-            }
-            case packet::kData:
-            case packet::kEndData: {
-                const Parsed<DataChunk> c = parseDataChunk(payload);
-                if (!c) return close("refused: " + c.problem);
-                if (phase_ != Phase::AwaitData)
-                    return close(std::string("refused: ") + packetTypeName(type) + " without Start Data");
-                if (c.value->transaction != operation_.transaction)
-                    return close(std::string("refused: ") + packetTypeName(type) + " for transaction " +
-                                 std::to_string(c.value->transaction) + " within transaction " +
-                                 std::to_string(operation_.transaction));
-                if (c.value->bytes.size() > dataTotal_ - data_.size()) {
-                    log("refused: the data phase of transaction " + std::to_string(operation_.transaction) +
-                        " carries more than Start Data's " + std::to_string(dataTotal_) + " bytes");
-                    return close("closed after a data phase longer than announced");
-                }
-                data_.insert(data_.end(), c.value->bytes.begin(), c.value->bytes.end());
-                if (type == packet::kData) return;
-                phase_ = Phase::Idle;
-                if (data_.size() != dataTotal_) {
-                    log("refused: the data phase of transaction " + std::to_string(operation_.transaction) +
-                        " ended after " + std::to_string(data_.size()) + " of Start Data's " +
-                        std::to_string(dataTotal_) + " bytes");
-                    return answer(camera_.refuse(operation_, rc::kIncompleteTransfer));
-                }
-                return answer(camera_.operate(operation_, data_));
-            }
-            case packet::kCancel: {
-                const Parsed<uint32_t> t = parseCancel(payload);
-                if (!t) return close("refused: " + t.problem);
-                if (phase_ == Phase::Idle || *t.value != operation_.transaction) {
-                    log("Cancel of transaction " + std::to_string(*t.value) + ", which is not under way: ignored");
-                    return;
-                }
-                phase_ = Phase::Idle;
-                log("transaction " + std::to_string(*t.value) + " cancelled by the initiator");
-                return answer(camera_.refuse(operation_, kTransactionCancelled));
-            }
-        }
-        close(std::string("refused: ") + packetTypeName(type) + " on the command connection");
-    }
-
-    std::string describe(const Operation& o) const {
-        std::string text = std::string(operationName(o.code)) + " " + hex4(o.code) + " (transaction " +
-                           std::to_string(o.transaction) + ")";
-        for (uint32_t p : o.params) text += " " + hex4(p);
-        return text;
+        Step step = transactions_.handle(type, payload);
+        if (server_.options.verbose && !step.request.empty()) log("> " + step.request);
+        if (!step.refusal.empty()) log(step.refusal);
+        if (step.reply) answer(std::move(*step.reply));
+        if (!step.close.empty()) close(step.close);
     }
 
     void answer(Reply reply) {
@@ -435,14 +363,10 @@ private:
     Role role_ = Role::Unknown;
     uint32_t number_ = 0;
     std::weak_ptr<Connection> peer_;
-    Camera camera_;
+    Transactions transactions_;
 
     std::array<uint8_t, kReadChunk> chunk_{};
     Bytes input_;
-    Phase phase_ = Phase::Idle;
-    Operation operation_;
-    uint64_t dataTotal_ = 0;
-    Bytes data_;
 
     struct Outgoing {
         Bytes bytes;
