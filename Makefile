@@ -41,13 +41,16 @@ test: test-native test-win32 fuzz-short test-tsan test-python
 
 CAMDB_INSPECTOR := build/native-release/cli/camdb
 
-# A narrated host session with a simulated camera, then two inspector calls.
+# A narrated host session with a simulated camera, then two inspector calls, then
+# a catalogue model served as a PTP/IP camera and read back with camdb-ptpip.
 demo: native-release
 	$(CAMDB_INSPECTOR) tour
 	@echo
 	$(CAMDB_INSPECTOR) record "Fennic W8"
 	@echo
 	$(CAMDB_INSPECTOR) prop "Fennic K6" 0xD00A --mode 4
+	@echo
+	@bash scripts/serve_demo.sh $(CAMDB_INSPECTOR) build/native-release/serve/camdb-ptpip
 	@echo
 	@$(CAMDB_INSPECTOR) catalogue --html build/native-release/camdb-catalogue.html >/dev/null
 	@echo "The catalogue as a page: $(CURDIR)/build/native-release/camdb-catalogue.html"

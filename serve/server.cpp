@@ -172,7 +172,9 @@ private:
                 close("refused: the connection dropped within a packet (" + std::to_string(input_.size()) +
                       " bytes of it came)");
             else
-                close(ec == asio::error::eof ? "" : "closed: " + ec.message());
+                // An initiator that goes between transactions, with or without a reset
+                // (unread events make one), is no refusal.
+                close(ec == asio::error::eof || ec == asio::error::connection_reset ? "" : "closed: " + ec.message());
             return;
         }
         input_.insert(input_.end(), chunk_.begin(), chunk_.begin() + static_cast<std::ptrdiff_t>(n));
