@@ -166,7 +166,7 @@ BENCH_MIN_TIME ?= 0.05
 BENCH_TABLE ?= build/native-release/bench/benchmarks.md
 BENCH_CPU ?=
 
-.PHONY: bench bench-instructions bench-doc
+.PHONY: bench bench-instructions bench-doc bench-serve
 
 bench: native-release
 	$(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) build/native-release/bench/camdb_bench \
@@ -187,6 +187,14 @@ INSTRUCTIONS = $(PYTHON) bench/instructions.py $(if $(BENCH_CPU),--cpu $(BENCH_C
 
 bench-instructions: native-release
 	$(INSTRUCTIONS) $(if $(BREAKDOWN),--breakdown) </dev/null
+
+# camdb serve's round trips (p50, p99, throughput) at 1 and 64 clients against a
+# minimal blocking loopback server in the same process; the table into BENCHMARKS.md
+# between <!-- bench-serve:begin/end -->.
+BENCH_SERVE_TABLE ?= build/native-release/serve/bench-serve.md
+bench-serve: native-release
+	build/native-release/serve/camdb_bench_serve --markdown $(BENCH_SERVE_TABLE) </dev/null
+	$(PYTHON) bench/update_doc.py BENCHMARKS.md serve=$(BENCH_SERVE_TABLE)
 
 # make bench, then its table and the instruction counts into BENCHMARKS.md, between
 # the markers <!-- bench-figures:begin/end --> and <!-- bench-instructions:begin/end -->.
