@@ -129,7 +129,9 @@ private:
     }
 
     void armTimer() {
-        const bool midPacket = !input_.empty();
+        // A connection that has not yet said what it is holds a slot for nothing:
+        // it gets the packet's time for its first packet.
+        const bool midPacket = !input_.empty() || role_ == Role::Unknown;
         const std::chrono::milliseconds limit = midPacket ? server_.options.packetTimeout : server_.options.idleTimeout;
         if (limit.count() <= 0) {
             timer_.cancel();
@@ -139,9 +141,14 @@ private:
         timer_.async_wait([self = shared_from_this(), midPacket, limit, generation = ++timerGeneration_](
                               const std::error_code& ec) {
             if (ec || self->closed_ || generation != self->timerGeneration_) return;
-            self->close(midPacket ? "refused: silent for " + std::to_string(limit.count()) + " ms within a packet (" +
-                                        std::to_string(self->input_.size()) + " bytes of it came)"
-                                  : "closed: idle for " + std::to_string(limit.count()) + " ms");
+            const std::string ms = std::to_string(limit.count()) + " ms";
+            if (!self->input_.empty())
+                self->close("refused: silent for " + ms + " within a packet (" + std::to_string(self->input_.size()) +
+                            " bytes of it came)");
+            else if (midPacket)
+                self->close("refused: no Init Command Request or Init Event Request within " + ms);
+            else
+                self->close("closed: idle for " + ms);
         });
     }
 

@@ -81,10 +81,10 @@ class Served:
             assert m, line
             self.ports[m.group(2)] = int(m.group(1))
 
-    def stop(self):
-        """SIGTERM; the exit status and the log."""
+    def stop(self, sig=signal.SIGTERM):
+        """The signal; the exit status and the log."""
         if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
+            self.process.send_signal(sig)
         try:
             _, err = self.process.communicate(timeout=RUN_TIMEOUT)
         except subprocess.TimeoutExpired:
@@ -221,15 +221,21 @@ class EveryModel(Gphoto2Case):
 
 
 class Families(Gphoto2Case):
-    def test_a_mode_is_passed_on(self):
+    def test_a_mode_is_passed_on_and_verbose_logs_each_request_and_response(self):
         # Fennic K6's 0xD040 answers only in modes 1 and 4, 0xD00A's lists differ in mode 4.
-        served = Served("Fennic K6", "--mode", "4")
+        served = Served("Fennic K6", "--mode", "4", "--verbose")
         try:
             props = expected_properties("Fennic K6", 4)
             self.assertIn(0xD040, props)
             self.check_model(served.ports["Fennic K6"], "Fennic K6", props, d032_current=self.misread_d032)
         finally:
-            served.stop()
+            code, err = served.stop(signal.SIGINT)
+        self.assertEqual(code, 0, err)
+        self.assertIn("stopped on SIGINT", err)
+        size = props[0xD040]["size"]
+        self.assertRegex(err, r"(?m)^camdb serve: 127\.0\.0\.1:\d+ #\d+: > GetDevicePropDesc 0x1014 \(transaction \d+\) 0xD040$")
+        self.assertRegex(err, rf"(?m)^camdb serve: 127\.0\.0\.1:\d+ #\d+: < OK 0x2001, {size} data bytes$")
+        self.assertRegex(err, r"(?m)#\d+: < OperationNotSupported 0x2005$")  # GetObjectHandles, which gphoto2 sends
 
     def test_standard_layout_reads_right(self):
         for model in FAMILY_MODELS:

@@ -363,6 +363,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"SilentWithinAPacket", true, [] { return Bytes{20, 0, 0, 0, 6}; }, 0,
                  "refused: silent for 300 ms within a packet (5 bytes of it came)"},
         BadInput{"SilentWithinAHeader", false, [] { return Bytes{20, 0}; }, 0, "silent for 300 ms within a packet"},
+        BadInput{"NothingAfterConnecting", false, [] { return Bytes{}; }, 0,
+                 "refused: no Init Command Request or Init Event Request within 300 ms"},
         BadInput{"SecondInit", true, [] { return commandInit(); }, 0,
                  "refused: Init Command Request on the command connection"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
