@@ -125,11 +125,14 @@ fuzz-short: fuzz-build
 	$(call run-fuzzers,$(FUZZ_SHORT_SECONDS))
 
 # The public-API suite with ThreadSanitizer; its concurrency stress test runs STRESS_SECONDS.
+# Then camdb serve's suite, its 64 clients with fewer round trips each.
 test-tsan: deps
 	cmake --preset tsan >/dev/null
-	cmake --build --preset tsan -j $(JOBS) --target camdb_api_tests
+	cmake --build --preset tsan -j $(JOBS) --target camdb_api_tests camdb_serve_tests
 	CAMDB_STRESS_SECONDS=$(STRESS_SECONDS) TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  build/tsan/tests/camdb_api_tests </dev/null
+	CAMDB_SERVE_LOAD_ROUNDS=300 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  build/tsan/tests/serve/camdb_serve_tests </dev/null
 
 # The behaviour suites under valgrind memcheck, in a build without sanitizers.
 memcheck: deps
