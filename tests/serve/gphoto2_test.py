@@ -275,6 +275,36 @@ class Families(Gphoto2Case):
             self.assertEqual(code, 0, err)
 
 
+class CommandLine(unittest.TestCase):
+    def test_what_it_cannot_serve_is_refused_before_it_listens(self):
+        cases = [
+            (["No Such Camera"], 1, 'unknown model "No Such Camera"'),
+            (["--all", "Fennic K6"], 2, "--all serves every model: name none"),
+            ([], 2, "name a model to serve, or give --all"),
+            (["Fennic K6", "--listen", "127.0.0.1"], 2, "--listen takes ADDRESS:PORT"),
+            (["Fennic K6", "--listen", "127.0.0.1:70000"], 2, "is no port"),
+            (["Fennic K6", "--mode", "x"], 2, "malformed number \"x\""),
+        ]
+        for args, code, message in cases:
+            with self.subTest(args=args):
+                r = subprocess.run([ARGS.camdb, "serve", *args], capture_output=True, text=True,
+                                   timeout=RUN_TIMEOUT, stdin=subprocess.DEVNULL)
+                self.assertEqual(r.returncode, code, r.stderr)
+                self.assertIn(message, r.stderr)
+                self.assertEqual(r.stdout, "")
+
+    def test_a_port_in_use_is_an_error(self):
+        import socket
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen(1)
+            port = taken.getsockname()[1]
+            r = subprocess.run([ARGS.camdb, "serve", "Fennic K6", "--listen", f"127.0.0.1:{port}"],
+                               capture_output=True, text=True, timeout=RUN_TIMEOUT, stdin=subprocess.DEVNULL)
+        self.assertEqual(r.returncode, 4, r.stderr)
+        self.assertIn(f"cannot listen on 127.0.0.1:{port}", r.stderr)
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
