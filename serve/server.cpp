@@ -255,6 +255,12 @@ private:
             case Role::Unknown: return handleInit(type, payload);
             case Role::Command: return handleCommand(type, payload);
             case Role::Event:
+                // An initiator's event (CancelTransaction, say) or Cancel: this camera's
+                // operations end at once, so there is nothing under way to cancel.
+                if (type == packet::kEvent || type == packet::kCancel) {
+                    if (server_.options.verbose) log(std::string(packetTypeName(type)) + " from the initiator: ignored");
+                    return;
+                }
                 close(std::string("refused: ") + packetTypeName(type) + " on the event connection");
                 return;
         }

@@ -420,6 +420,44 @@ TEST(ServeBadInput, ConnectionsAboveTheLimitGetInitFailBusy) {
     EXPECT_EQ(again.transact(op::kOpenSession, {1}).response.code, rc::kOk);
 }
 
+TEST(ServeTransport, AnEventConnectionJoinsOnlyACommandConnectionAwaitingOne) {
+    Served s(kModel);
+    Client c = s.client();
+    // Its event connection is taken already.
+    PacketSocket second("127.0.0.1", s.port, 2500ms);
+    second.send(initEventRequest(c.connectionNumber()));
+    EXPECT_EQ(second.receive().first.type, packet::kInitFail);
+    EXPECT_TRUE(second.closedByPeer());
+    // Serving two models (as --all does), a command connection to one is no partner
+    // of an event connection to the other.
+    ModelOptions options;
+    options.deviceVersion = "6.0.0.9";
+    const Model k1 = *Model::load("Fennic K1", options);
+    const uint16_t k1Port = s.server->listen(k1, "127.0.0.1", 0);
+    PacketSocket command("127.0.0.1", k1Port, 2500ms);
+    command.send(commandInit());
+    const auto [ack, ackPayload] = command.receive();
+    ASSERT_EQ(ack.type, packet::kInitCommandAck);
+    const uint32_t number = get32(ackPayload, 0);
+    PacketSocket wrong("127.0.0.1", s.port, 2500ms);
+    wrong.send(initEventRequest(number));
+    EXPECT_EQ(wrong.receive().first.type, packet::kInitFail);
+    PacketSocket right("127.0.0.1", k1Port, 2500ms);
+    right.send(initEventRequest(number));
+    EXPECT_EQ(right.receive().first.type, packet::kInitEventAck);
+    // Events and Cancel from the initiator on the event connection are no fault.
+    Bytes e = eventPacket(Response{0x4001, 5, {}});
+    c.events().send(e);
+    Bytes cancel;
+    put32(cancel, 5);
+    c.events().send(packetOf(packet::kCancel, cancel));
+    c.transact(op::kOpenSession, {1});
+    EXPECT_EQ(c.transact(op::kGetDevicePropDesc, {0xD00A}).response.code, rc::kOk);
+    c.events().send(packetOf(packet::kProbeRequest));
+    EXPECT_EQ(c.events().receive().first.type, packet::kProbeResponse);
+    s.server->stop();  // before k1 goes
+}
+
 TEST(ServeTransport, ProbeRequestIsAnsweredOnEitherConnection) {
     Served s(kModel);
     Client c = s.client();
