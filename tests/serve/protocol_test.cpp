@@ -285,7 +285,7 @@ struct BadInput {
 
 class ServeBadInput : public testing::TestWithParam<BadInput> {};
 
-TEST_P(ServeBadInput, IsRefusedLoggedAndHarmsNoOtherClient) {
+TEST_P(ServeBadInput, IsRefusedAndLogged) {
     const BadInput& c = GetParam();
     ServerOptions options;
     options.packetTimeout = 300ms;
