@@ -136,7 +136,8 @@ ServeCommand addServeCommand(CLI::App& parent) {
     app->add_flag("--all", args->all, "Serve every catalogue model, one port each, and print the port map");
     app->add_option("--connections", args->maxConnections, "Connections at once (default 256)");
     app->add_option("--timeout", args->packetTimeoutMs,
-                    "Close a connection silent this long within a packet (default 5000)");
+                    "Close a connection silent this long within a packet, or taking no answer this long "
+                    "(default 5000)");
     app->add_option("--idle", args->idleTimeoutMs,
                     "Close a connection with no packet this long (default 0: never)");
     app->add_option("--threads", args->threads, "I/O threads (default: one per core, at most 16)");

@@ -79,6 +79,7 @@ public:
           socket_(std::move(socket)),
           strand_(socket_.get_executor()),
           timer_(strand_),
+          writeTimer_(strand_),
           transactions_(model) {
         std::error_code ec;
         const tcp::endpoint peer = socket_.remote_endpoint(ec);
@@ -223,9 +224,23 @@ private:
             return;
         }
         writing_ = true;
+        // An initiator that reads nothing would keep the write, and its slot, for
+        // ever: it gets the packet's time to take each answer.
+        const std::chrono::milliseconds limit = server_.options.packetTimeout;
+        if (limit.count() > 0) {
+            writeTimer_.expires_after(limit);
+            writeTimer_.async_wait([self = shared_from_this(), limit, generation = ++writeGeneration_](
+                                       const std::error_code& ec) {
+                if (ec || self->closed_ || generation != self->writeGeneration_) return;
+                self->close("refused: the initiator took no answer for " + std::to_string(limit.count()) +
+                            " ms (it reads nothing)");
+            });
+        }
         asio::async_write(socket_, asio::buffer(outbox_.front().bytes),
                           asio::bind_executor(strand_, [self = shared_from_this()](const std::error_code& ec,
                                                                                     std::size_t) {
+                              ++self->writeGeneration_;
+                              self->writeTimer_.cancel();
                               if (self->outbox_.front().event) --self->queuedEvents_;
                               self->outbox_.pop_front();
                               if (ec) {
@@ -351,6 +366,7 @@ public:
         else if (server_.options.verbose) log("closed by the initiator");
         std::error_code ignored;
         timer_.cancel();
+        writeTimer_.cancel();
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
         std::shared_ptr<Connection> self = shared_from_this();
@@ -374,6 +390,8 @@ private:
     asio::any_io_executor strand_;  // the socket's own strand
     asio::steady_timer timer_;
     uint64_t timerGeneration_ = 0;
+    asio::steady_timer writeTimer_;
+    uint64_t writeGeneration_ = 0;
     std::string name_;
     Role role_ = Role::Unknown;
     uint32_t number_ = 0;

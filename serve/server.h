@@ -22,7 +22,8 @@ struct ServerOptions {
     // More connections than this at once (command and event ones together) are
     // answered with Init Fail "busy" and closed.
     std::size_t maxConnections = 256;
-    // A packet that has begun must be whole within this time.
+    // A packet that has begun must be whole within this time, a new connection
+    // must send its first one, and each answer must be taken by the initiator.
     std::chrono::milliseconds packetTimeout{5000};
     // A connection with no packet under way for this long is closed; 0: never.
     std::chrono::milliseconds idleTimeout{0};

@@ -397,6 +397,26 @@ TEST(ServeBadInput, AConnectionDroppedWithinATransactionIsLoggedAndItsSessionEnd
     EXPECT_EQ(s.server->connections(), 0u);
 }
 
+TEST(ServeBadInput, AnInitiatorThatReadsNoAnswerIsClosed) {
+    ServerOptions options;
+    options.packetTimeout = 300ms;
+    Served s(kModel, {}, options);
+    Client healthy = s.client();
+    healthy.transact(op::kOpenSession, {1});
+    Client c = s.client();
+    c.transact(op::kOpenSession, {1});
+    c.command().setTimeout(500ms);
+    // Requests for the longest answer, never reading one, until the sockets' buffers
+    // are full and a send stalls (or the server has closed the connection).
+    try {
+        for (uint32_t t = 1; t < 200000; ++t)
+            c.command().send(operationRequest(Operation{1, op::kGetDevicePropDesc, t, {0xD032}}));
+    } catch (const ClientError&) {
+    }
+    EXPECT_TRUE(s.log->waitFor("refused: the initiator took no answer for 300 ms (it reads nothing)", 5000ms));
+    EXPECT_EQ(healthy.transact(op::kGetDevicePropDesc, {0xD00A}).response.code, rc::kOk);
+}
+
 TEST(ServeBadInput, ConnectionsAboveTheLimitGetInitFailBusy) {
     ServerOptions options;
     options.maxConnections = 4;
