@@ -1,5 +1,5 @@
 // camdb_bench_serve: camdb serve's round-trip latency (p50, p99) and throughput,
-// at 1 client and at 64, against a floor: a minimal blocking loopback server in
+// at 1 client and at 64 (and 4 and 16 between), against a floor: a minimal blocking loopback server in
 // the same process, a thread per connection, that answers the same bytes prepared
 // in advance (only the transaction ID patched in). Both are driven by the same
 // client (serve/client.h), so the client's own cost is in both columns.
@@ -221,7 +221,11 @@ int main(int argc, char** argv) {
         int clients, rounds;
         Figures serve, floor;
     };
-    std::vector<Row> rows = {{"1 client", 1, rounds, {}, {}}, {"64 clients", many, manyRounds, {}, {}}};
+    // 1 client for the latency; 4 and 16 on the way to 64 for how throughput grows.
+    std::vector<Row> rows = {{"1 client", 1, rounds, {}, {}},
+                             {"4 clients", 4, manyRounds * 4, {}, {}},
+                             {"16 clients", 16, manyRounds * 2, {}, {}},
+                             {"64 clients", many, manyRounds, {}, {}}};
     for (Row& r : rows) {
         // Interleaved, the floor first, so that neither always gets the warm machine.
         measure(floor.port(), r.clients, r.rounds / 10, model.properties(), expected);
