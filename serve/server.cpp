@@ -2,6 +2,7 @@
 
 #include "serve/transactions.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -39,8 +40,11 @@ class Connection;
 
 struct Server::Impl {
     ServerOptions options;
-    asio::io_context io;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    // One context per I/O thread, each connection on one of them, so that the
+    // threads do not contend for one scheduler; the listeners are on the first.
+    std::vector<std::unique_ptr<asio::io_context>> pool;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::atomic<std::size_t> nextContext{0};
     std::vector<std::thread> threads;
     std::vector<std::shared_ptr<Listener>> listeners;
 
@@ -61,7 +65,17 @@ struct Server::Impl {
         }
     }
 
-    explicit Impl(ServerOptions o) : options(std::move(o)) {}
+    explicit Impl(ServerOptions o) : options(std::move(o)) {
+        unsigned n = options.threads;
+        if (n == 0) {
+            n = std::thread::hardware_concurrency();
+            if (n == 0) n = 1;
+            if (n > 16) n = 16;
+        }
+        for (unsigned i = 0; i < n; ++i) pool.push_back(std::make_unique<asio::io_context>(1));
+    }
+    asio::io_context& listenerContext() { return *pool.front(); }
+    asio::io_context& nextConnectionContext() { return *pool[nextContext++ % pool.size()]; }
     void accept(const std::shared_ptr<Listener>& listener);
 };
 
@@ -415,7 +429,7 @@ private:
 };
 
 void Server::Impl::accept(const std::shared_ptr<Listener>& listener) {
-    listener->acceptor.async_accept(asio::make_strand(io), [this, listener](const std::error_code& ec,
+    listener->acceptor.async_accept(asio::make_strand(nextConnectionContext()), [this, listener](const std::error_code& ec,
                                                                              tcp::socket socket) {
         if (ec) {
             if (ec == asio::error::operation_aborted || !listener->acceptor.is_open()) return;
@@ -459,7 +473,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
 Server::~Server() { stop(); }
 
 uint16_t Server::listen(const Model& model, const std::string& address, uint16_t port) {
-    auto listener = std::make_shared<Listener>(model, impl_->io);
+    auto listener = std::make_shared<Listener>(model, impl_->listenerContext());
     const tcp::endpoint endpoint(asio::ip::make_address(address), port);
     listener->acceptor.open(endpoint.protocol());
     listener->acceptor.set_option(tcp::acceptor::reuse_address(true));
@@ -472,14 +486,10 @@ uint16_t Server::listen(const Model& model, const std::string& address, uint16_t
 
 void Server::start() {
     if (!impl_->threads.empty()) return;
-    impl_->work.emplace(impl_->io.get_executor());
-    unsigned n = impl_->options.threads;
-    if (n == 0) {
-        n = std::thread::hardware_concurrency();
-        if (n == 0) n = 1;
-        if (n > 16) n = 16;
+    for (const std::unique_ptr<asio::io_context>& io : impl_->pool) {
+        impl_->work.push_back(asio::make_work_guard(*io));
+        impl_->threads.emplace_back([&context = *io] { context.run(); });
     }
-    for (unsigned i = 0; i < n; ++i) impl_->threads.emplace_back([this] { impl_->io.run(); });
 }
 
 int Server::runUntilSignal() {
@@ -506,14 +516,14 @@ void Server::stop() {
         open.assign(impl_->open.begin(), impl_->open.end());
     }
     for (const std::shared_ptr<Listener>& l : impl_->listeners)
-        asio::post(impl_->io, [l] {
+        asio::post(impl_->listenerContext(), [l] {
             std::error_code ignored;
             l->acceptor.close(ignored);
         });
     for (const std::shared_ptr<Connection>& c : open) c->closeSoon("");
-    impl_->work.reset();
+    impl_->work.clear();
     if (impl_->threads.empty()) {
-        impl_->io.run();  // never started: let the closes run here
+        for (const std::unique_ptr<asio::io_context>& io : impl_->pool) io->run();  // never started: the closes run here
     } else {
         for (std::thread& t : impl_->threads) t.join();
         impl_->threads.clear();
