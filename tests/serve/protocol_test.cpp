@@ -251,6 +251,13 @@ TEST(ServeStandard, ReencodesTheThreeDepartingAnswersAndNoOther) {
                 EXPECT_EQ(served, library) << model << " " << code;
             }
         }
+        // A value set is read in the same layout, and shows in CurrentValue.
+        if (std::string(model) == "Fennic K6") {
+            EXPECT_EQ(c.transact(op::kSetDevicePropValue, {0xD00A}, u8Value(6)).response.code, rc::kOk);
+            EXPECT_EQ(c.transact(op::kGetDevicePropValue, {0xD00A}).data, u8Value(6));
+            const Bytes d = c.transact(op::kGetDevicePropDesc, {0xD00A}).data.value();
+            EXPECT_EQ(camdb::readStrictPtp(d)->description.current.number, 6u);
+        }
     }
 }
 
