@@ -213,6 +213,9 @@ def test_every_decoded_call_reads_the_bytes_written_that_time(call, key, functio
             with pytest.raises(camdb.BadAnswer, match=re.escape(refusal.detail)) as refused:
                 call(*key)
             assert refused.value.raw == other and refused.value.offset == refusal.offset
+            asked = "describing property 0xD00A of 'Fennic K6' in mode 4" if call is camdb.device_prop_desc \
+                else "reading the value of property 0xD032 of 'Fennic K1'"
+            assert str(refused.value) == f"{asked}: {refusal.detail}"
         else:
             got = call(*key)
             assert got != expected and got.raw == other
