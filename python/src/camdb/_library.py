@@ -15,7 +15,7 @@ import struct
 import threading
 from ctypes import POINTER, c_char_p, c_int32, c_uint32, c_void_p
 from pathlib import Path
-from typing import Any, Callable, List, Optional, Tuple, Union
+from typing import Any, Callable, Dict, List, Optional, Tuple, Union
 
 from ._arguments import INT32_MAX, INT32_MIN, UINT32_MAX, code_text, integer, mode_text, model_bytes, model_text
 from ._errors import BadAnswer, LibraryError, status_error
@@ -103,11 +103,14 @@ def _loaded_file(function: Any) -> Optional[str]:
 
 # ---- the loaded library
 
-# The prototypes of the nine exports, as camdb/camdb.h declares them.
-_PROTOTYPES = {
+# The prototypes of the exports, as camdb/camdb.h declares them. The two property
+# calls have none: they take the arguments the package has checked and made C
+# values itself (bytes, an int of 32 bits, references), which ctypes passes as they
+# are; a prototype would convert each again, on both calls of every answer.
+_PROTOTYPES: Dict[str, Optional[List[Any]]] = {
     "CDEnumCamModelName": [POINTER(c_uint32), c_void_p],
-    "CDGetDevicePropDesc": [c_char_p, c_uint32, POINTER(c_uint32), c_void_p, POINTER(c_int32)],
-    "CDGetDevicePropValue": [c_char_p, c_uint32, POINTER(c_uint32), c_void_p, POINTER(c_int32)],
+    "CDGetDevicePropDesc": None,
+    "CDGetDevicePropValue": None,
     "RKCamDataRelease": [c_void_p],
     "RKCamDataResetByConnection": [c_void_p, c_uint32, POINTER(c_void_p)],
     "RKCamDataResetByID": [c_uint32, POINTER(c_void_p)],
@@ -159,7 +162,8 @@ class Library:
 
     def _function(self, name: str) -> Callable[..., int]:
         function: Any = getattr(self.handle, name)
-        function.argtypes = _PROTOTYPES[name]
+        if _PROTOTYPES[name] is not None:
+            function.argtypes = _PROTOTYPES[name]
         function.restype = c_int32
         return function  # type: ignore[no-any-return]
 
@@ -185,7 +189,7 @@ def _fill(function: Callable[..., int], name: bytes, code: int, mode_ref: Any, c
         raise status_error(status, asked(call, arguments), call, arguments)
     buffer = (ctypes.c_char * max(size.value, 1))()  # a real buffer even for no bytes: null is the size query
     written = c_uint32()
-    status = function(name, code, ctypes.byref(written), buffer, mode_ref)
+    status = function(name, code, ctypes.byref(written), ctypes.byref(buffer), mode_ref)
     if status:
         raise status_error(status, asked(call, arguments), call, arguments)
     if written.value != size.value:

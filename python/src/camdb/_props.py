@@ -12,7 +12,7 @@ from __future__ import annotations
 
 import enum
 import struct
-from typing import NamedTuple, Optional, Tuple, Union
+from typing import Callable, Dict, NamedTuple, Optional, Tuple, Union
 
 from . import _library
 from ._arguments import code_text
@@ -83,73 +83,74 @@ _HEAD = struct.Struct("<HHB")  # code, data type, get/set
 
 
 class _Reader:
-    """Bytes read from the front, one field at a time. Each read names the field,
-    so that a refusal says which one stopped holding together, and where."""
+    """Bytes read from the front, one field at a time. `field` names the field
+    being read (an enumeration value as its number and the count), so that a
+    refusal says which one stopped holding together, and where."""
 
     def __init__(self, raw: bytes) -> None:
         self.raw = raw
         self.at = 0
+        self.field: Union[str, Tuple[int, int]] = "the dataset head"
 
     def refuse(self, detail: str, at: int) -> BadAnswer:
         return BadAnswer(detail, offset=at, raw=self.raw)
 
-    def truncated(self, what: str, more: str = "") -> BadAnswer:
-        return self.refuse(f"truncated dataset: {what} at offset {self.at}{more}", self.at)
+    def name(self) -> str:
+        field = self.field
+        return field if isinstance(field, str) else f"enumeration value {field[0]} of {field[1]}"
 
-    def inconsistent(self, what: str, more: str) -> BadAnswer:
-        return self.refuse(f"inconsistent dataset: {what} at offset {self.at}{more}", self.at)
+    def truncated(self, more: str = "") -> BadAnswer:
+        return self.refuse(f"truncated dataset: {self.name()} at offset {self.at}{more}", self.at)
 
-    def take(self, size: int, what: str) -> int:
+    def inconsistent(self, more: str) -> BadAnswer:
+        return self.refuse(f"inconsistent dataset: {self.name()} at offset {self.at}{more}", self.at)
+
+    def take(self, size: int) -> int:
         """Where the next `size` bytes start; the reader moves past them."""
         start = self.at
         if start + size > len(self.raw):
-            raise self.truncated(what)
+            raise self.truncated()
         self.at = start + size
         return start
 
-    def number(self, fmt: struct.Struct, what: str) -> int:
-        value: int = fmt.unpack_from(self.raw, self.take(fmt.size, what))[0]
+    def u8(self) -> int:
+        return self.raw[self.take(1)]
+
+    def u16(self) -> int:
+        value: int = _U16.unpack_from(self.raw, self.take(2))[0]
         return value
 
-    def value(self, data_type: DataType, what: str) -> Value:
-        """One value of `data_type`, laid out as in a dataset."""
-        if data_type is DataType.UINT8:
-            return self.raw[self.take(1, what)]
-        if data_type is DataType.UINT16:
-            return self.number(_U16, what)
-        if data_type is DataType.UINT32:
-            return self.number(_U32, what)
-        if data_type is DataType.AUINT32:
-            return self.elements(what)
-        return self.text(what)
+    def u32(self) -> int:
+        value: int = _U32.unpack_from(self.raw, self.take(4))[0]
+        return value
 
-    def elements(self, what: str) -> Tuple[int, ...]:
+    def elements(self) -> Tuple[int, ...]:
         """An AUINT32: a u32 element count, then the elements."""
         start = self.at
-        count = self.number(_U32, what)
+        count = self.u32()
         remaining = len(self.raw) - self.at
         if count > remaining // 4:
             self.at = start
-            raise self.truncated(what, f" counts {count} elements, {remaining} bytes remain")
-        values: Tuple[int, ...] = struct.unpack_from(f"<{count}I", self.raw, self.take(4 * count, what))
+            raise self.truncated(f" counts {count} elements, {remaining} bytes remain")
+        values: Tuple[int, ...] = struct.unpack_from(f"<{count}I", self.raw, self.take(4 * count))
         return values
 
-    def text(self, what: str) -> str:
+    def text(self) -> str:
         """A counted text field: a count byte (the characters and their zero),
         the 8-bit characters, zeros to the field's end."""
-        start = self.take(TEXT_FIELD_BYTES, what)
+        start = self.take(TEXT_FIELD_BYTES)
         self.at = start  # a refusal names the field's start
         count = self.raw[start]
         chars = self.raw[start + 1:start + TEXT_FIELD_BYTES]
         if count == 0:
-            raise self.inconsistent(what, " has the count 0 (a name counts its terminating zero)")
+            raise self.inconsistent(" has the count 0 (a name counts its terminating zero)")
         length = chars.find(0)
         if length < 0:
             length = TEXT_CHARS_BYTES
         if length + 1 != count:
-            raise self.inconsistent(what, f" counts {count} but holds {length} characters and a zero")
+            raise self.inconsistent(f" counts {count} but holds {length} characters and a zero")
         if chars.count(0, count) != TEXT_CHARS_BYTES - count:
-            raise self.inconsistent(what, " has bytes after its name")
+            raise self.inconsistent(" has bytes after its name")
         self.at = start + TEXT_FIELD_BYTES
         return chars[:length].decode("latin-1")
 
@@ -160,6 +161,15 @@ class _Reader:
             first = self.at + len(rest) - len(rest.lstrip(b"\0"))
             raise self.refuse(f"inconsistent dataset: byte {first} after the dataset is not zero", first)
         return len(rest)
+
+
+# By data type number: the type, and how one of its values is read.
+_DATA_TYPES: Dict[int, DataType] = {t.value: t for t in DataType}
+_FORMS: Dict[int, Form] = {f.value: f for f in Form}
+_VALUE_READERS: Dict[int, Callable[[_Reader], Value]] = {
+    DataType.UINT8: _Reader.u8, DataType.UINT16: _Reader.u16, DataType.UINT32: _Reader.u32,
+    DataType.AUINT32: _Reader.elements, DataType.STR: _Reader.text,
+}
 
 
 def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[int] = None) -> PropertyDescription:
@@ -181,31 +191,38 @@ def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[i
     if code is not None and raw and raw.count(0) == len(raw):
         raise reader.refuse(f"the library reported {len(raw)} bytes for {code_text(code & 0xFFFF)} but wrote none "
                             "of them (at offset 0)", 0)
-    property_code, type_number, access = _HEAD.unpack_from(raw, reader.take(HEAD_BYTES, "the dataset head"))
-    if type_number not in _DATA_TYPES:
+    property_code, type_number, access = _HEAD.unpack_from(raw, reader.take(HEAD_BYTES))
+    data_type = _DATA_TYPES.get(type_number)
+    if data_type is None:
         raise reader.refuse(f"unsupported data type 0x{type_number:04X} at offset 2", 2)
     if access > 1:
         raise reader.refuse(f"inconsistent dataset: get/set byte 0x{access:02X} at offset 4", 4)
-    data_type = DataType(type_number)
-    default = reader.value(data_type, "FactoryDefaultValue")
-    current = reader.value(data_type, "CurrentValue")
-    form_number = raw[reader.take(1, "FormFlag")]
+    read_value = _VALUE_READERS[data_type]
+    reader.field = "FactoryDefaultValue"
+    default = read_value(reader)
+    reader.field = "CurrentValue"
+    current = read_value(reader)
+    reader.field = "FormFlag"
+    form = _FORMS.get(reader.u8())
     enumeration: Tuple[Value, ...] = ()
-    if form_number == Form.ENUMERATION:
-        count = reader.number(_U16, "NumberOfValues")
-        enumeration = tuple(reader.value(data_type, f"enumeration value {i + 1} of {count}") for i in range(count))
-    elif form_number != Form.NONE:
-        raise reader.refuse(f"unsupported form flag 0x{form_number:02X} at offset {reader.at - 1}", reader.at - 1)
+    if form is Form.ENUMERATION:
+        reader.field = "NumberOfValues"
+        count = reader.u16()
+        values = []
+        for i in range(count):
+            reader.field = (i + 1, count)
+            values.append(read_value(reader))
+        enumeration = tuple(values)
+    elif form is None:
+        raise reader.refuse(f"unsupported form flag 0x{raw[reader.at - 1]:02X} at offset {reader.at - 1}",
+                            reader.at - 1)
     dataset_bytes = reader.at
     trailing = reader.zeros_to_the_end()
     if code is not None and property_code != code & 0xFFFF:
         raise reader.refuse(f"the dataset describes {code_text(property_code)}, not {code_text(code & 0xFFFF)} "
                             "(at offset 0)", 0)
     return PropertyDescription(CODE_MEMBERS.get(property_code, property_code), data_type, access == 1, default,
-                               current, Form(form_number), enumeration, dataset_bytes, trailing, raw)
-
-
-_DATA_TYPES = frozenset(t.value for t in DataType)
+                               current, form, enumeration, dataset_bytes, trailing, raw)
 
 
 def decode_prop_value(data: Union[bytes, bytearray, memoryview], data_type: int) -> Value:
@@ -219,10 +236,11 @@ def decode_prop_value(data: Union[bytes, bytearray, memoryview], data_type: int)
         shown = f"0x{data_type:04X}" if isinstance(data_type, int) else repr(data_type)
         raise ValueError(f"unsupported data type {shown}")
     reader = _Reader(bytes(data))
-    value = reader.value(DataType(data_type), "the value")
+    reader.field = "the value"
+    value = _VALUE_READERS[data_type](reader)
     left = len(reader.raw) - reader.at
     if left:
-        raise reader.refuse(f"inconsistent value: {left} bytes after the {DataType(data_type).name} value "
+        raise reader.refuse(f"inconsistent value: {left} bytes after the {_DATA_TYPES[data_type].name} value "
                             f"at offset {reader.at}", reader.at)
     return value
 
@@ -281,7 +299,7 @@ def device_prop_value(model: Union[str, bytes], code: int, data_type: Optional[i
         shown = f"0x{data_type:04X}" if isinstance(data_type, int) else repr(data_type)
         raise ValueError(f"unsupported data type {shown}")
     else:
-        dtype = DataType(data_type)
+        dtype = _DATA_TYPES[data_type]
     try:
         value = decode_prop_value(raw, dtype)
     except BadAnswer as e:
