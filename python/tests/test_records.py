@@ -263,3 +263,13 @@ def test_threads_calling_at_once_each_get_their_answer():
     finally:
         sys.setswitchinterval(switch)
     assert wrong == []
+
+
+@pytest.mark.parametrize("old, new, arguments", [
+    ("device_prop_desc_raw", lambda: camdb.device_prop_desc("Fennic K6", 0xD00A, 4).raw, ("Fennic K6", 0xD00A, 4)),
+    ("device_prop_value_raw", lambda: camdb.device_prop_value(MODEL, 0xD032).raw, (MODEL, 0xD032)),
+])
+def test_the_first_editions_raw_calls_still_answer_and_warn(old, new, arguments):
+    with pytest.warns(DeprecationWarning, match=f"camdb.{old} is deprecated: use camdb.{old[:-4]}\\(...\\).raw"):
+        assert getattr(camdb, old)(*arguments) == new()
+    assert old not in camdb.__all__ and old not in dir(camdb)

@@ -121,7 +121,7 @@ _PROTOTYPES: Dict[str, Optional[List[Any]]] = {
 
 
 class Library:
-    """The loaded libcamdb.so and its nine exports, typed.
+    """The loaded libcamdb.so: its nine exports, and the property calls as bytes.
 
     `path` is the real path of the file loaded, `version` the version its name
     carries and `origin` how it was found: "explicit" (camdb.load(path)),
