@@ -188,7 +188,7 @@ def decode_prop_desc(data: Union[bytes, bytearray, memoryview], code: Optional[i
     """
     raw = bytes(data)
     reader = _Reader(raw)
-    if code is not None and raw and raw.count(0) == len(raw):
+    if code is not None and raw and not any(raw):
         raise reader.refuse(f"the library reported {len(raw)} bytes for {code_text(code & 0xFFFF)} but wrote none "
                             "of them (at offset 0)", 0)
     property_code, type_number, access = _HEAD.unpack_from(raw, reader.take(HEAD_BYTES))
