@@ -68,9 +68,12 @@ DEVICE_INFO_FIXED_BYTES = 656
 CAPABILITY_PRESENT = 0x80000000
 ESTIMATE_LIST_HEAD_BYTES = 8
 ESTIMATE_LIST_ENTRY_BYTES = 6
-# The answers whose size is fixed: the version (a u32), the list's length (u16), one estimate (u32).
-_FIXED_SIZES: Dict[Tuple[str, int], int] = {("query", Query.VERSION): 4, ("request", Request.ESTIMATE_LIST_LENGTH): 2,
-                                            ("request", Request.ESTIMATE): 4}
+# The answers whose size is fixed, and what builds each, for the message about a wrong one.
+_FIXED_ANSWERS: Dict[Tuple[str, int], Tuple[int, str]] = {
+    ("query", Query.VERSION): (4, "camdb.version_answer builds it"),
+    ("request", Request.ESTIMATE_LIST_LENGTH): (2, "a u16; camdb.SizeEstimates.reply builds it"),
+    ("request", Request.ESTIMATE): (4, "a u32; camdb.SizeEstimates.reply builds it"),
+}
 
 
 def device_info_bytes(capability_count: int) -> int:
@@ -290,11 +293,11 @@ class Interface:
                 if not isinstance(reply, (bytes, bytearray, memoryview)):
                     raise TypeError(f"{what} returned {type(reply).__name__}, not bytes or None")
                 data = bytes(reply)
-                fixed = None if asked is None else _FIXED_SIZES.get((method, asked))
                 to = f" to {type(asked).__name__}.{asked.name}" if isinstance(asked, (Query, Request)) else ""
-                if asked is not None and fixed is not None and len(data) != fixed:
-                    raise ValueError(f"{what} answered {len(data)} bytes{to}; that answer is {fixed} bytes"
-                                     f"{_BUILDERS.get(asked, '')}")
+                fixed = None if asked is None else _FIXED_ANSWERS.get((method, asked))
+                if fixed is not None and len(data) != fixed[0]:
+                    raise ValueError(f"{what} answered {len(data)} bytes{to}; that answer is {fixed[0]} bytes "
+                                     f"({fixed[1]})")
                 if len(data) > size:
                     raise ValueError(f"{what} answered {len(data)} bytes{to}; the library's block holds {size}")
                 if data and pointer:
@@ -322,12 +325,6 @@ class Interface:
             calls = self.camera.reserved_calls = []
         calls.append(slot)
         _library.log.warning("camdb: the library called reserved slot %d of %r", slot, self.camera)
-
-
-# What builds each answer of a fixed size, for the message about a wrong one.
-_BUILDERS: Dict[int, str] = {Query.VERSION: " (camdb.version_answer builds it)",
-                             Request.ESTIMATE_LIST_LENGTH: " (a u16; camdb.SizeEstimates.reply builds it)",
-                             Request.ESTIMATE: " (a u32; camdb.SizeEstimates.reply builds it)"}
 
 
 def _named(kind: Any, number: int) -> int:
