@@ -67,7 +67,7 @@ height=1200), ImageSize(label='Middle', width=1024, height=768), ImageSize(label
 
     def properties(self) -> Tuple[ModelProperty, ...]:
         """The vendor properties the model answers, in code order, asked of the
-        library (a size query per code and mode)."""
+        library (a call per code and mode, and one of the value function)."""
         found = []
         library = _library.current()
         for code, row in PROPERTIES.items():
