@@ -273,3 +273,31 @@ def test_the_first_editions_raw_calls_still_answer_and_warn(old, new, arguments)
     with pytest.warns(DeprecationWarning, match=f"camdb.{old} is deprecated: use camdb.{old[:-4]}\\(...\\).raw"):
         assert getattr(camdb, old)(*arguments) == new()
     assert old not in camdb.__all__ and old not in dir(camdb)
+
+
+# An item the library writes with another size than its layout's, and what the
+# package then says: the item asked for, the record, what was wrong.
+@pytest.mark.parametrize("item, written, read, words", [
+    (1, b"\x01\x02\x03", lambda r: r.model_id, "3 bytes instead of 4"),
+    (2, b"Fennic\0K1\0", lambda r: r.model_name, "not one zero-terminated text"),
+    (8, bytes(73), lambda r: r.image_sizes, "73 bytes is no whole number of 72-byte slots"),
+    (8, b"x" * 64 + bytes(8), lambda r: r.image_sizes, "a label without its terminating zero"),
+    (19, bytes(8), lambda r: r.size_estimates, "8 bytes is no whole number of 7-byte entries"),
+], ids=["u32", "text", "slots", "label", "entries"])
+def test_an_item_of_the_wrong_layout_is_refused_in_words(item, written, read, words, monkeypatch):
+    with camdb.record(MODEL) as record:
+        real = record.library.get_cam_data
+
+        def writes(handle, number, size, buffer):
+            if number != item:
+                return real(handle, number, size, buffer)
+            size._obj.value = len(written)
+            if buffer is not None:
+                ctypes.memmove(buffer, written, len(written))
+            return 0
+
+        monkeypatch.setattr(record.library, "get_cam_data", writes)
+        with pytest.raises(camdb.BadAnswer) as refused:
+            read(record)
+    assert str(refused.value) == f"reading item {item} of the record (model name '{MODEL}'): {words}"
+    assert (refused.value.call, refused.value.arguments) == ("RKGetCamData", (f"model name '{MODEL}'", item))
