@@ -110,3 +110,24 @@ def test_a_source_install_with_build_isolation_and_no_index(tmp_path):
     assert found["version"] == camdb.__version__ and found["package"].startswith(str(tmp_path / "site"))
     record = (tmp_path / "site" / f"camdb-{camdb.__version__}.dist-info" / "RECORD").read_text()
     assert "camdb/_props.py,sha256=" in record and "camdb/lib/" not in record
+
+
+def test_the_backend_makes_an_sdist_and_an_editable_install(tmp_path):
+    # Both offline, in a fresh venv of Debian's python3: the sdist carries the
+    # backend and builds again; an editable install imports the source itself.
+    source = tmp_path / "source"
+    shutil.copytree(REPO / "python", source, ignore=shutil.ignore_patterns("__pycache__", "lib", ".pytest_cache"))
+    make_sdist = "import sys, camdb_backend; print(camdb_backend.build_sdist(sys.argv[1]))"
+    built = subprocess.run([sys.executable, "-c", make_sdist, str(tmp_path)], cwd=source / "backend", check=True,
+                           capture_output=True, text=True)
+    sdist = tmp_path / built.stdout.strip()
+    env = {"PATH": "/usr/bin:/bin", "HOME": str(tmp_path), "PIP_NO_INDEX": "1", "PIP_DISABLE_PIP_VERSION_CHECK": "1"}
+    subprocess.run(["/usr/bin/python3", "-m", "venv", "v"], cwd=tmp_path, env=env, check=True)
+    where = "import camdb; print(camdb.__file__, len(camdb.models()))"
+    for install, package in [((str(sdist),), tmp_path / "v" / "lib"), (("-e", str(source)), source / "src")]:
+        subprocess.run(["v/bin/pip", "install", "--quiet", *install], cwd=tmp_path, env=env, check=True,
+                       capture_output=True)
+        ran = subprocess.run(["v/bin/python", "-c", where], cwd=tmp_path, env={**env, "CAMDB_LIBRARY": str(LIBRARY)},
+                             check=True, capture_output=True, text=True)
+        path, count = ran.stdout.split()
+        assert path.startswith(str(package)) and count == "41", ran.stdout
