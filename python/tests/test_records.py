@@ -240,7 +240,8 @@ def test_threads_calling_at_once_each_get_their_answer():
     # among them answers of one size: the names of two models.
     calls = [(camdb.device_prop_desc, ("Fennic K1", 0xD032)), (camdb.device_prop_desc, ("Fennic X3", 0xD032)),
              (camdb.device_prop_value, ("Fennic K1", 0xD032)), (camdb.device_prop_value, ("Fennic X3", 0xD032)),
-             (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4)), (camdb.library().device_prop_desc, ("Fennic K6", 0x5A02)),
+             (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4)),
+             (camdb.library().device_prop_desc, ("Fennic K6", 0x5A02)),
              (camdb.library().device_prop_desc, ("Fennic K1 Plus", 0xD032))]
     expected = [call(*key) for call, key in calls]
     wrong = []

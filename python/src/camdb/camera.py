@@ -451,6 +451,7 @@ def record_from_connection(camera: Camera, connection: int) -> Record:
                 (camera, number), label, interface.call)
 
 
-__all__ = ["CAMERA_EXCEPTION_STATUS", "Camera", "DeviceInfo", "ESTIMATE_LIST_PARAM", "ImageFormat", "Query", "Request",
-           "STATUS_INVALID_PARAMETER", "STATUS_OPERATION_NOT_SUPPORTED", "SizeEstimates", "VERSION_WITH_CAPABILITY_COUNT",
-           "descriptor_block", "device_info_bytes", "estimate_list", "record_from_connection", "version_answer"]
+__all__ = ["CAMERA_EXCEPTION_STATUS", "Camera", "DeviceInfo", "ESTIMATE_LIST_PARAM", "ImageFormat", "Query",
+           "Request", "STATUS_INVALID_PARAMETER", "STATUS_OPERATION_NOT_SUPPORTED", "SizeEstimates",
+           "VERSION_WITH_CAPABILITY_COUNT", "descriptor_block", "device_info_bytes", "estimate_list",
+           "record_from_connection", "version_answer"]
