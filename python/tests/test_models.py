@@ -70,6 +70,22 @@ def test_record_suggests_only_names_the_library_finds():
     assert refused.value.suggestions == ("Fennic K6",)
 
 
+@pytest.mark.parametrize("name, typed, ends", [
+    ("Fennic K6", "K6", True), ("Fennic K6", "k6", True), ("Fennic K6", "nnic K6", False), ("Fennic K6", "6", False),
+    ("Fennic K6", "Fennic K6", False), ("Fennic K6", "", False), ("Vela 80, RK W8, Orla 80", "Orla 80", True),
+    ("Fennic K6", " K6", False),  # the typed words start with a letter or digit
+])
+def test_ends_in_words(name, typed, ends):
+    assert _models.ends_in_words(name, typed) is ends
+
+
+def test_last_words_come_before_near_names():
+    # "Orla 60" ends "Nuvo Orla 60", and is one letter from "Orla 80" and "Orla 90".
+    with pytest.raises(camdb.NotAvailable) as refused:
+        camdb.find("Orla 60")
+    assert refused.value.suggestions == ("Nuvo Orla 60", "Orla 80", "Orla 90")
+
+
 @pytest.mark.parametrize("a, b, distance", [
     ("", "", 0), ("abc", "", 3), ("Fenic", "Fennic", 1), ("FENNIC", "fennic", 0), ("kitten", "sitting", 3),
     ("Äb", "äb", 1),  # only ASCII letters are folded

@@ -148,27 +148,39 @@ def edit_distance(a: str, b: str) -> int:
     return row[len(b)]
 
 
+def _alphanumeric(c: str) -> bool:
+    return "0" <= c <= "9" or "a" <= _folded(c) <= "z"
+
+
+def ends_in_words(name: str, typed: str) -> bool:
+    """True when `typed` is the last words of `name`: "K6" of "Fennic K6", not "6"."""
+    if not typed or len(typed) >= len(name):
+        return False
+    at = len(name) - len(typed)
+    return all(_folded(a) == _folded(b) for a, b in zip(name[at:], typed)) and \
+        _alphanumeric(typed[0]) and not _alphanumeric(name[at - 1])
+
+
 def closest(typed: str, candidates: Sequence[str], accepted: Callable[[str], bool]) -> List[str]:
-    """Up to three candidates at the least distance from `typed` that `accepted`
-    takes, in the candidates' order; none when even the closest is further than
-    a third of the typed length (at least 1). Failing that, up to three names
-    that end with the typed words ("K6": "Fennic K6")."""
+    """Up to three candidates that `accepted` takes, as the inspector offers them:
+    first those that `typed` ends as whole words ("K6": "Fennic K6"), then those
+    at the least distance from it, each in the candidates' order; none at a
+    distance beyond a third of the typed length (at least 1), so that a wild
+    guess gets no noise back."""
+    most = 3
+    out = [name for name in candidates if ends_in_words(name, typed) and accepted(name)][:most]
     limit = max(1, len(typed) // 3)
     near = sorted((d, i) for i, d in enumerate(edit_distance(typed, c) for c in candidates) if d <= limit)
-    out: List[str] = []
-    best = 0
+    best: Optional[int] = None
     for distance, index in near:
-        if out and (distance > best or len(out) == 3):
+        if len(out) == most or (best is not None and distance > best):
             break
-        if accepted(candidates[index]):
-            if not out:
-                best = distance
-            out.append(candidates[index])
-    if out or not typed.strip():
-        return out
-    ending = " " + typed.strip().lower()
-    return [c for c in candidates if (" " + c.lower()).endswith(ending) and c.lower() != ending.strip()
-            and accepted(c)][:3]
+        name = candidates[index]
+        if name in out or not accepted(name):
+            continue
+        best = distance if best is None else best
+        out.append(name)
+    return out
 
 
 def _candidates(catalogue: Sequence[Model]) -> List[str]:
