@@ -6,7 +6,7 @@ from __future__ import annotations
 import pytest
 
 import camdb
-from camdb import _models
+from camdb import _suggest
 
 
 def test_models_are_the_catalogue_in_order():
@@ -76,7 +76,7 @@ def test_record_suggests_only_names_the_library_finds():
     ("Fennic K6", " K6", False),  # the typed words start with a letter or digit
 ])
 def test_ends_in_words(name, typed, ends):
-    assert _models.ends_in_words(name, typed) is ends
+    assert _suggest.ends_in_words(name, typed) is ends
 
 
 def test_last_words_come_before_near_names():
@@ -91,7 +91,7 @@ def test_last_words_come_before_near_names():
     ("Äb", "äb", 1),  # only ASCII letters are folded
 ])
 def test_edit_distance(a, b, distance):
-    assert _models.edit_distance(a, b) == distance == _models.edit_distance(b, a)
+    assert _suggest.edit_distance(a, b) == distance == _suggest.edit_distance(b, a)
 
 
 def test_a_models_properties_are_what_the_library_answers(dump):

@@ -111,8 +111,8 @@ def test_a_wrong_type_is_refused_after_a_right_one_too():
      "RKCamDataResetByID", (0x12345678,)),
     (lambda: camdb.find("0x12345678"), "looking up the model ID 0x12345678: not available (96)",
      "RKCamDataResetByID", (0x12345678,)),
-    (lambda: camdb.device_prop_desc(MODEL, 0xD00B), "describing property 0xD00B of 'Fennic K1': not available (96)",
-     "CDGetDevicePropDesc", (MODEL, 0xD00B, None)),
+    (lambda: camdb.device_prop_desc(MODEL, 0xD00B), "describing property 0xD00B of 'Fennic K1': not available (96); "
+     "did you mean 0xD00A, 0xD00C or 0xD00D?", "CDGetDevicePropDesc", (MODEL, 0xD00B, None)),
     (lambda: camdb.device_prop_desc("Fennic K6", 0xD040, 0),
      "describing property 0xD040 of 'Fennic K6' in mode 0: not available (96)",
      "CDGetDevicePropDesc", ("Fennic K6", 0xD040, 0)),
@@ -128,6 +128,24 @@ def test_refusals_say_in_words_what_was_asked(call, text, function, arguments):
     assert str(refused.value) == text
     assert refused.value.status == camdb.STATUS_NOT_AVAILABLE and isinstance(refused.value, camdb.Error)
     assert (refused.value.call, refused.value.arguments) == (function, arguments)
+
+
+@pytest.mark.parametrize("call, suggestions", [
+    (lambda: camdb.device_prop_desc("Fennic K6", 0xD0AA), ("0xD00A",)),  # a code the registry does not list
+    (lambda: camdb.device_prop_value("Fennic K6", 0xD00B), ("0xD00A", "0xD00C", "0xD00D")),
+    (lambda: camdb.device_prop_desc("Fenic K6", 0xD00A, 4), ("Fennic K6",)),  # a name no property answers
+    (lambda: camdb.device_prop_value(b"K6", 0xD049), ("Fennic K6",)),
+    (lambda: camdb.device_prop_desc("Fennic K6", 0xD040, 0), ()),  # a mode the code refuses: nothing to offer
+    (lambda: camdb.device_prop_value("Fennic K6", 0xD00A), ()),  # a code with no value
+])
+def test_property_refusals_carry_the_inspectors_suggestions(call, suggestions):
+    with pytest.raises(camdb.NotAvailable) as refused:
+        call()
+    assert refused.value.suggestions == suggestions
+    shown = [s if s.startswith("0x") else f'"{s}"' for s in suggestions]
+    hint = "" if not shown else "; did you mean " + (shown[0] if len(shown) == 1 else
+                                                     ", ".join(shown[:-1]) + " or " + shown[-1]) + "?"
+    assert str(refused.value).endswith(f": not available (96){hint}")
 
 
 def test_a_mode_the_fill_refuses_is_not_available_every_time():

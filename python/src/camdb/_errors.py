@@ -63,13 +63,16 @@ class StatusError(Error):
 class NotAvailable(StatusError):
     """Status 96: no such model, item, property, row or mode.
 
-    `suggestions` holds the names closest to a model name that was not found
-    (camdb.find, camdb.record), as the inspector offers them; often empty."""
+    `suggestions` holds what the inspector would offer instead, often nothing:
+    the names closest to a model name that was not found (camdb.find,
+    camdb.record, the property calls), or the registry's codes nearest to a
+    property code it does not list ("0xD00A")."""
 
     def __init__(self, status: int, asked: str, *, call: Optional[str] = None, arguments: Sequence[Any] = (),
-                 suggestions: Sequence[str] = ()) -> None:
+                 suggestions: Sequence[str] = (), quoted: bool = True) -> None:
         self.suggestions: Tuple[str, ...] = tuple(suggestions)
-        super().__init__(status, asked, call=call, arguments=arguments, hint=did_you_mean(self.suggestions))
+        super().__init__(status, asked, call=call, arguments=arguments,
+                         hint=did_you_mean(self.suggestions, quoted))
 
 
 class NoMoreItems(StatusError):
@@ -86,12 +89,13 @@ class HostError(StatusError):
         super().__init__(status, asked, call=call, arguments=arguments)
 
 
-def did_you_mean(suggestions: Sequence[str]) -> str:
-    """'; did you mean "A", "B" or "C"?', as the inspector words it; "" for none."""
+def did_you_mean(suggestions: Sequence[str], quoted: bool = True) -> str:
+    """'; did you mean "A", "B" or "C"?', as the inspector words it (codes
+    unquoted: 0xD00A); "" for none."""
     if not suggestions:
         return ""
-    quoted = [f'"{s}"' for s in suggestions]
-    listed = quoted[0] if len(quoted) == 1 else ", ".join(quoted[:-1]) + " or " + quoted[-1]
+    shown = [f'"{s}"' if quoted else s for s in suggestions]
+    listed = shown[0] if len(shown) == 1 else ", ".join(shown[:-1]) + " or " + shown[-1]
     return f"; did you mean {listed}?"
 
 

@@ -11,6 +11,7 @@ from ._errors import STATUS_NOT_AVAILABLE, Error, NotAvailable
 from ._props import PropertyDescription, PropertyValue, device_prop_desc, device_prop_value
 from ._records import ImageSize, Record
 from ._registry import MODES, PROPERTIES, Answers, PropertyCode
+from ._suggest import candidate_names, closest
 
 
 class ModelProperty(NamedTuple):
@@ -131,69 +132,6 @@ def _by_catalogue_name(name: str, catalogue: Sequence[Model]) -> Optional[Model]
     return None
 
 
-def _folded(c: str) -> str:
-    return c.lower() if "A" <= c <= "Z" else c
-
-
-def edit_distance(a: str, b: str) -> int:
-    """Insertions, deletions and substitutions from a to b, ASCII letters
-    compared without regard to case (the inspector's measure)."""
-    row = list(range(len(b) + 1))
-    for i in range(1, len(a) + 1):
-        diagonal, row[0] = row[0], i
-        for j in range(1, len(b) + 1):
-            above = row[j]
-            row[j] = min(above + 1, row[j - 1] + 1, diagonal + (_folded(a[i - 1]) != _folded(b[j - 1])))
-            diagonal = above
-    return row[len(b)]
-
-
-def _alphanumeric(c: str) -> bool:
-    return "0" <= c <= "9" or "a" <= _folded(c) <= "z"
-
-
-def ends_in_words(name: str, typed: str) -> bool:
-    """True when `typed` is the last words of `name`: "K6" of "Fennic K6", not "6"."""
-    if not typed or len(typed) >= len(name):
-        return False
-    at = len(name) - len(typed)
-    return all(_folded(a) == _folded(b) for a, b in zip(name[at:], typed)) and \
-        _alphanumeric(typed[0]) and not _alphanumeric(name[at - 1])
-
-
-def closest(typed: str, candidates: Sequence[str], accepted: Callable[[str], bool]) -> List[str]:
-    """Up to three candidates that `accepted` takes, as the inspector offers them:
-    first those that `typed` ends as whole words ("K6": "Fennic K6"), then those
-    at the least distance from it, each in the candidates' order; none at a
-    distance beyond a third of the typed length (at least 1), so that a wild
-    guess gets no noise back."""
-    most = 3
-    out = [name for name in candidates if ends_in_words(name, typed) and accepted(name)][:most]
-    limit = max(1, len(typed) // 3)
-    near = sorted((d, i) for i, d in enumerate(edit_distance(typed, c) for c in candidates) if d <= limit)
-    best: Optional[int] = None
-    for distance, index in near:
-        if len(out) == most or (best is not None and distance > best):
-            break
-        name = candidates[index]
-        if name in out or not accepted(name):
-            continue
-        best = distance if best is None else best
-        out.append(name)
-    return out
-
-
-def _candidates(catalogue: Sequence[Model]) -> List[str]:
-    # The inspector's: the model-name list, then every catalogue model's name and
-    # alias names; then the names a combined name joins, each once.
-    found = dict.fromkeys(_records.names())
-    for model in catalogue:
-        found.update(dict.fromkeys((model.name, *model.aliases)))
-    for model in catalogue:
-        found.update(dict.fromkeys(model.names))
-    return list(found)
-
-
 def _lookup(text: str, catalogue: Optional[Sequence[Model]] = None) -> Optional[Model]:
     """The model a name finds, or None: as the library finds it (a model name or
     an alias), else in the catalogue's names."""
@@ -207,7 +145,7 @@ def _lookup(text: str, catalogue: Optional[Sequence[Model]] = None) -> Optional[
 def suggestions(text: str) -> List[str]:
     """The names closest to one that finds no model, as the inspector offers them."""
     catalogue = models()
-    return closest(text, _candidates(catalogue), lambda name: _lookup(name, catalogue) is not None)
+    return closest(text, candidate_names(), lambda name: _lookup(name, catalogue) is not None)
 
 
 def find(text: Union[str, int]) -> Model:
@@ -264,8 +202,6 @@ def record(name_or_id: Union[str, bytes, int]) -> Record:
 
 def _library_suggestions(text: str) -> List[str]:
     # What camdb.record takes is what the library finds: only such names are offered.
-    catalogue = models()
-
     def found(name: str) -> bool:
         try:
             _records.record_by_name(name).release()
@@ -273,4 +209,4 @@ def _library_suggestions(text: str) -> List[str]:
             return False
         return True
 
-    return closest(text, _candidates(catalogue), found)
+    return closest(text, candidate_names(), found)

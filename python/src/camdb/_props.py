@@ -16,8 +16,9 @@ from typing import Callable, Dict, NamedTuple, Optional, Tuple, Union
 
 from . import _library
 from ._arguments import code_text
-from ._errors import BadAnswer, Error
+from ._errors import BadAnswer, Error, NotAvailable
 from ._registry import CODE_MEMBERS, MODES
+from ._suggest import property_refusal
 
 TEXT_FIELD_BYTES = 261  # a count byte, then 260 8-bit characters
 TEXT_CHARS_BYTES = 260
@@ -256,13 +257,17 @@ def device_prop_desc(model: Union[str, bytes], code: int, mode: Optional[int] = 
     modes a code tells apart: camdb.PropertyCode.X.modes). `.raw` holds the
     exact bytes of the answer.
 
-    Refused: camdb.NotAvailable; bytes that do not decode: camdb.BadAnswer
-    (with the bytes as `.raw`).
+    Refused: camdb.NotAvailable, with the inspector's suggestions for a code the
+    registry does not list or a model name no property answers; bytes that do
+    not decode: camdb.BadAnswer (with the bytes as `.raw`).
 
     >>> camdb.device_prop_desc("Fennic K6", camdb.PropertyCode.CAPTURE_ENUM_D00A, mode=4).enumeration
     (0, 2, 6)
     """
-    raw = _library.current().device_prop_desc(model, code, mode)
+    try:
+        raw = _library.current().device_prop_desc(model, code, mode)
+    except NotAvailable as refused:
+        raise property_refusal(refused, model, code) from None
     try:
         return decode_prop_desc(raw, code)
     except BadAnswer as e:
@@ -292,7 +297,10 @@ def device_prop_value(model: Union[str, bytes], code: int, data_type: Optional[i
     >>> camdb.device_prop_value("Fennic K1", camdb.PropertyCode.MODEL_NAME).value
     'Fennic K1'
     """
-    raw = _library.current().device_prop_value(model, code)
+    try:
+        raw = _library.current().device_prop_value(model, code)
+    except NotAvailable as refused:
+        raise property_refusal(refused, model, code) from None
     if data_type is None:
         dtype = value_type(model, code)
     elif isinstance(data_type, bool) or not isinstance(data_type, int) or data_type not in _DATA_TYPES:
