@@ -113,6 +113,6 @@ def property_refusal(refused: NotAvailable, model: Union[str, bytes], code: int)
         suggestions = closest(text, candidate_names(), _answers_anything)
     if not suggestions:
         return refused
-    return NotAvailable(refused.status or STATUS_NOT_AVAILABLE, refused.asked, call=refused.call, arguments=refused.arguments,
-                        suggestions=suggestions, quoted=quoted)
+    return NotAvailable(refused.status or STATUS_NOT_AVAILABLE, refused.asked, call=refused.call,
+                        arguments=refused.arguments, suggestions=suggestions, quoted=quoted)
 
