@@ -164,3 +164,23 @@ def test_the_decoded_call_reads_and_refuses_as_the_decoder(answers, monkeypatch)
                     assert call == reading(camdb.decode_prop_desc, raw, asked), (raw.hex(), asked)
                     checked += 1
     assert checked > 10000
+
+
+def test_bytes_near_every_answer_are_read_whole_or_refused_where_they_fail(answers):
+    # The decoder's only failure is BadAnswer (no IndexError or struct.error gets
+    # out), a refusal's offset lies within the bytes, and a reading accounts for
+    # every byte: the dataset, then the zeros after it.
+    read = refused = 0
+    for answer, code in answers:
+        for raw in near(answer):
+            for asked in (None, code, code ^ 1):
+                try:
+                    d = camdb.decode_prop_desc(raw, asked)
+                except camdb.BadAnswer as e:
+                    assert e.offset is not None and 0 <= e.offset <= len(raw) and e.raw == raw, (raw.hex(), e)
+                    refused += 1
+                else:
+                    assert d.dataset_bytes + d.trailing_zeros == len(raw) and d.raw == raw, raw.hex()
+                    assert raw[d.dataset_bytes:] == bytes(d.trailing_zeros) and d.code & 0xFFFF == raw[0] | raw[1] << 8
+                    read += 1
+    assert read and refused
