@@ -78,21 +78,26 @@ python: native-release
 	$(PYTHON) python/tools/check_version.py .
 	$(PYTHON) python/tools/registry.py --check .
 	rm -rf $(PYTHON_STAGE) build/python/camdb-*.whl
-	mkdir -p $(PYTHON_STAGE)/src/camdb/lib
-	cp python/pyproject.toml python/setup.py $(PYTHON_STAGE)/
+	mkdir -p $(PYTHON_STAGE)/src/camdb/lib $(PYTHON_STAGE)/backend
+	cp python/pyproject.toml python/README.md $(PYTHON_STAGE)/
+	cp python/backend/camdb_backend.py $(PYTHON_STAGE)/backend/
 	cp python/src/camdb/*.py python/src/camdb/py.typed $(PYTHON_STAGE)/src/camdb/
 	cp "$$(readlink -f build/native-release/libcamdb.so.6)" $(PYTHON_STAGE)/src/camdb/lib/
 	PIP_ROOT_USER_ACTION=ignore $(PYTHON) -m pip wheel --quiet --no-build-isolation --no-deps --no-index \
 	  --wheel-dir build/python $(PYTHON_STAGE)
 	@ls build/python/camdb-*.whl
 
-# The package's tests, against the library and inspector just built and the wheel;
-# the timing ratios (marker perf) only from bench-python, as a loaded machine skews them.
+# The package's tests, against the library and inspector just built and the wheel
+# (with the doctests of the package and of python/README.md, and the README's
+# install lines in a fresh venv); its type hints checked by mypy in strict mode.
+# The timing ratios (marker perf) only from bench-python, as a loaded machine skews them.
 test-python: python
+	$(PYTHON) -m mypy --strict --no-incremental python/src/camdb python/backend/camdb_backend.py
 	CAMDB_LIBRARY=$(CURDIR)/build/native-release/libcamdb.so.6 CAMDB_INSPECTOR=$(CURDIR)/$(CAMDB_INSPECTOR) \
 	  $(PYTHON) -m pytest python/tests -p no:cacheprovider -m "not perf" </dev/null
 
-# The property calls against the bare ctypes call: the perf tests, then the table of BENCHMARKS.md.
+# The package's calls, cold, against one bare ctypes call: the perf tests (raw bytes
+# within 3x, decoded within 10x), then the table of BENCHMARKS.md.
 bench-python: native-release
 	CAMDB_LIBRARY=$(CURDIR)/build/native-release/libcamdb.so.6 CAMDB_INSPECTOR=$(CURDIR)/$(CAMDB_INSPECTOR) \
 	  $(PYTHON) -m pytest python/tests -p no:cacheprovider -m perf </dev/null; status=$$?; \
