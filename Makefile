@@ -214,7 +214,7 @@ INSTRUCTIONS = $(PYTHON) bench/instructions.py $(if $(BENCH_CPU),--cpu $(BENCH_C
 bench-instructions: native-release
 	$(INSTRUCTIONS) $(if $(BREAKDOWN),--breakdown) </dev/null
 
-# camdb serve's round trips (p50, p99, throughput) at 1 and 64 clients against a
+# camdb serve's round trips (p50, p99, throughput) at 1, 4, 16 and 64 clients against a
 # minimal blocking loopback server in the same process; the table into BENCHMARKS.md
 # between <!-- bench-serve:begin/end -->.
 BENCH_SERVE_TABLE ?= build/native-release/serve/bench-serve.md
