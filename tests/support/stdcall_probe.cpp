@@ -1,6 +1,6 @@
 #include "stdcall_probe.h"
 
-#if defined(__i386__)
+#if defined(_WIN32) && defined(__i386__)
 
 // cdecl: target, args, count, espShift out; returns the callee's EAX.
 extern "C" int32_t camdbStdcallProbe(const void* target, const uintptr_t* args, uint32_t count,
@@ -59,7 +59,7 @@ ProbeResult callProbed(const void* target, const std::vector<uintptr_t>& args) {
 
 }  // namespace camdb::testing
 
-#elif defined(__x86_64__)
+#elif defined(_WIN32) && defined(__x86_64__)
 
 #include <array>
 #include <stdexcept>

@@ -6,7 +6,8 @@
 // cleans up) it is the stack pointer and the non-volatile registers.
 #pragma once
 
-#if defined(__i386__) || defined(__x86_64__)
+// Windows only: the MinGW tests of camdb.dll use it.
+#if defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
 
 #include <cstdint>
 #include <vector>
