@@ -99,14 +99,14 @@ std::string hexBlock(std::span<const uint8_t> bytes) {
 // "label Large, 1600 × 1200": the label is the camera's own name for the size, and
 // may itself read like a size.
 std::string imageSizeHtml(const camdb::ImageSize& s) {
-    return fmt::format("<li><span class=\"size-label\"><span class=\"muted\">label</span> <code>{}</code></span>, "
-                       "{} × {}</li>",
+    return fmt::format("<li><span class=\"n\"><span class=\"muted\">label</span> <code>{}</code>,</span> "
+                       "<span class=\"n\">{} × {}</span></li>",
                        esc(s.label), s.width, s.height);
 }
 
 std::string imageSizesHtml(const RecordView& r) {
     if (r.imageSizes.empty()) return "<span class=\"muted\">none</span>";
-    std::string out = "<ul class=\"inline\">";
+    std::string out = "<ul class=\"inline sizes\">";
     for (const camdb::ImageSize& s : r.imageSizes) out += imageSizeHtml(s);
     return out + "</ul>";
 }
@@ -228,12 +228,13 @@ camdb::Result<std::string> propertyRows(const RecordView& r, uint16_t code,
             if (d->form == camdb::Form::Enumeration) {
                 allowed = fmt::format("{} value{}: <ul class=\"inline\">", d->enumeration.size(),
                                       d->enumeration.size() == 1 ? "" : "s");
-                for (const camdb::PropertyValue& v : d->enumeration) allowed += "<li>" + valueHtml(code, v, names) + "</li>";
+                for (const camdb::PropertyValue& v : d->enumeration)
+                    allowed += "<li><span class=\"n\">" + valueHtml(code, v, names) + "</span></li>";
                 allowed += "</ul>";
             }
-            row.cells = fmt::format("<td>{} <span class=\"muted\">{}</span></td><td>{}</td><td>{}</td><td>{}</td>"
-                                    "<td>{}</td><td>{}</td>",
-                                    camdb::dataTypeName(d->dataType), hex(static_cast<uint16_t>(d->dataType), 4),
+            row.cells = fmt::format("<td><abbr title=\"data type code {}\">{}</abbr></td><td>{}</td><td>{}</td>"
+                                    "<td>{}</td><td>{}</td><td>{}</td>",
+                                    hex(static_cast<uint16_t>(d->dataType), 4), camdb::dataTypeName(d->dataType),
                                     d->settable ? "get/set" : "get", valueHtml(code, d->factoryDefault, names),
                                     valueHtml(code, d->current, names), allowed, datasetHtml(*d, bytes));
         }

@@ -61,9 +61,12 @@ dl.items dt{color:var(--muted)}
 .estimates td{text-align:right}
 .props{width:100%;font-size:.92em}
 .props thead th{position:sticky;top:0}
-.props td:nth-of-type(7){min-width:10rem}
+.n{white-space:nowrap}
+.props td:nth-of-type(1){min-width:8rem}
+.props td:nth-of-type(7){min-width:9rem}
+.props td:nth-of-type(8){width:6rem}
 .props tr.none td{color:var(--muted)}
-.props details summary{cursor:pointer;white-space:nowrap}
+.props details summary{cursor:pointer}
 .back{margin:.4rem 0}
 .pick{display:flex;flex-wrap:wrap;gap:.5rem 1rem;align-items:center}
 .pick select{font:inherit;max-width:100%}
@@ -75,6 +78,10 @@ dl.items dt{color:var(--muted)}
  body{padding:0 .5rem 2rem}
  dl.items{grid-template-columns:8.5rem minmax(0,1fr)}
  table.cards,table.cards tbody,table.cards tr,table.cards td,table.cards tbody th{display:block;width:auto}
+ table.cards caption{display:block}
+ section.model h3{float:none;padding-bottom:0}
+ .matrix tbody th{white-space:normal;min-width:6rem;max-width:8.5rem}
+ .props tr.none td:nth-of-type(3)::before{content:""}
  table.cards thead{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%)}
  table.cards tr{border:1px solid var(--line);margin:.4rem 0;padding:.2rem .4rem}
  table.cards td,table.cards tbody th{border:0;padding:.05rem 0}
