@@ -146,13 +146,15 @@ std::string recordHtml(const RecordView& r) {
 
     if (!r.sizeEstimates.empty()) {
         out += fmt::format(
-            "<table class=\"estimates\" data-field=\"sizeEstimates\">\n<caption>Item 19, size estimates</caption>\n"
+            "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Size estimates of {}\"><table "
+            "class=\"estimates\" data-field=\"sizeEstimates\">\n<caption>Item 19, size estimates</caption>\n"
             "<thead><tr><th scope=\"col\">Quality</th><th scope=\"col\">Format</th><th scope=\"col\">Size</th>"
-            "<th scope=\"col\">Estimated bytes</th></tr></thead>\n<tbody>\n");
+            "<th scope=\"col\">Estimated bytes</th></tr></thead>\n<tbody>\n",
+            esc(r.modelName));
         for (const camdb::SizeEstimate& e : r.sizeEstimates)
             out += fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n", e.qualityCode, e.formatCode,
                                esc(sizeCodeText(e.sizeCode)), groupedDecimal(e.estimatedBytes));
-        out += "</tbody></table>\n";
+        out += "</tbody></table></div>\n";
     } else {
         out += "<p>Item 19, size estimates: none.</p>\n";
     }

@@ -14,6 +14,7 @@ inline constexpr std::string_view kCatalogueStyle = R"(
 :root{color-scheme:light dark;--line:#8886;--muted:#595959;--gap:#fde8c8;--yes:#dff3df;--diff:#ffe0e0;--soft:#f4f4f4}
 @media (prefers-color-scheme:dark){:root{--muted:#b8b8b8;--gap:#5a3d10;--yes:#1e4020;--diff:#5c1f24;--soft:#262626}}
 *{box-sizing:border-box}
+[hidden]{display:none!important}
 body{font-family:system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans",sans-serif;line-height:1.4;margin:0;padding:0 1rem 3rem}
 .wrap{max-width:80rem;margin-inline:auto}
 p,li,h1,h2,h3,h4,caption{overflow-wrap:anywhere}
@@ -71,6 +72,7 @@ dl.items dt{color:var(--muted)}
 .pick{display:flex;flex-wrap:wrap;gap:.5rem 1rem;align-items:center}
 .pick select{font:inherit;max-width:100%}
 #compare-table{width:100%}
+#compare-table td,#compare-table th{overflow-wrap:anywhere}
 #compare-table td.differs{background:var(--diff)}
 #compare-table td.differs::before{content:"≠ ";font-weight:700}
 #compare-table .line{display:block}
