@@ -349,7 +349,7 @@ int runCatalogue(const CatalogueOptions& options) {
 
     // Overview.
     h += "<section id=\"models\" class=\"wrap\" aria-labelledby=\"models-h\">\n<h2 id=\"models-h\">Models</h2>\n"
-         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Models\"><table class=\"cards\">\n"
+         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Table of the models\"><table class=\"cards\">\n"
          "<caption>The catalogue, in catalogue order; a name opens its sheet</caption>\n<thead><tr>"
          "<th scope=\"col\">#</th><th scope=\"col\">Model ID</th><th scope=\"col\">Model name</th>"
          "<th scope=\"col\">Alias names</th><th scope=\"col\">Image sizes</th></tr></thead>\n<tbody>\n";
@@ -372,7 +372,7 @@ int runCatalogue(const CatalogueOptions& options) {
          "<output id=\"compare-status\" aria-live=\"polite\"></output></div>\n"
          "<p class=\"muted\">Each cell holds a model's answers for a code: per group of modes the data type, access, "
          "default, current value, allowed values and dataset size, then the value call. Cells marked ≠ differ.</p>\n"
-         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Comparison\"><table id=\"compare-table\">\n"
+         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Table of the comparison\"><table id=\"compare-table\">\n"
          "<caption>The answers of the two models side by side</caption>\n<thead><tr><th scope=\"col\">Property</th>"
          "<th scope=\"col\" id=\"compare-a-h\">First</th><th scope=\"col\" id=\"compare-b-h\">Second</th></tr></thead>\n"
          "<tbody><tr><td colspan=\"3\">—</td></tr></tbody></table></div>\n</section>\n";
@@ -386,7 +386,7 @@ int runCatalogue(const CatalogueOptions& options) {
                      "the modes {}. An intended <b>gap</b> links to its reason. Each cell links to the answer.</p>"
                      "</div>\n",
                      esc(modesWords(modes)));
-    h += "<div class=\"matrix-box\" tabindex=\"0\" role=\"region\" aria-label=\"Coverage matrix\"><table "
+    h += "<div class=\"matrix-box\" tabindex=\"0\" role=\"region\" aria-label=\"Table of the coverage matrix\"><table "
          "class=\"matrix\">\n<caption>Catalogue names × property codes</caption>\n<thead><tr><th scope=\"col\">Name</th>";
     for (uint16_t code : kPropertyCodes)
         h += fmt::format("<th scope=\"col\" data-code=\"{0}\"><abbr title=\"{1}\">{0}</abbr></th>", codeText(code),
@@ -436,7 +436,7 @@ int runCatalogue(const CatalogueOptions& options) {
 
     // The model-name list and the record each name selects.
     h += "<section id=\"names\" class=\"wrap\" aria-labelledby=\"names-h\">\n<h2 id=\"names-h\">Model-name list</h2>\n"
-         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Model-name list\"><table>\n"
+         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Table of the model-name list\"><table>\n"
          "<caption>Each name of the list and the record it selects</caption>\n<thead><tr><th scope=\"col\">#</th>"
          "<th scope=\"col\">Name</th><th scope=\"col\">Selects</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = 0; i < names->size(); ++i) {

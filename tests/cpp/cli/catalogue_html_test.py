@@ -409,6 +409,111 @@ def main():
         with open(os.path.join(args.out, "camdb-catalogue-400.png"), "wb") as f:
             f.write(base64.b64decode(shot["data"]))
 
+        url = "file://" + page
+        k6_id = model["modelId"]
+        width_js = "[document.documentElement.scrollWidth, document.documentElement.clientWidth]"
+
+        # Folded, the page is short; no sheet is open, and nothing scrolls the page sideways.
+        load(browser, url, 1280)
+        folded = browser.js("""[document.documentElement.scrollHeight,
+            [...document.querySelectorAll('section.model details')].filter(d => d.open).length]""")
+        check(folded[0] <= UNFOLDED_HEIGHT_BEFORE // 10 and folded[1] == 0,
+              f"folded, the page is at most {UNFOLDED_HEIGHT_BEFORE // 10} px tall, no sheet open: {folded}")
+        print(f"folded page height at 1280 px: {folded[0]} px", file=sys.stderr)
+
+        # The matrix keeps its labels: scrolled fully right, the name column stays in the
+        # window and in its box; scrolled down, so does the header row.
+        sticky_js = """(() => {
+          const box = document.querySelector('.matrix-box'), vw = document.documentElement.clientWidth;
+          box.scrollIntoView(); box.scrollLeft = box.scrollWidth; box.scrollTop = 0;
+          const inside = (r, b) => r.left >= Math.max(0, b.left) - 1 && r.right <= Math.min(vw, b.right) + 1
+            && r.top >= Math.max(0, b.top) - 1 && r.bottom <= Math.min(innerHeight, b.bottom) + 1;
+          const visibleRows = () => [...box.querySelectorAll('tbody tr')].filter(tr => {
+            const r = tr.getBoundingClientRect(), b = box.getBoundingClientRect();
+            return r.top >= b.top && r.bottom <= b.bottom; });
+          let b = box.getBoundingClientRect();
+          const right = [box.scrollLeft > 0, box.scrollWidth > box.clientWidth,
+            visibleRows().length > 3 && visibleRows().every(tr => inside(tr.cells[0].getBoundingClientRect(), b))];
+          box.scrollTop = box.scrollHeight; b = box.getBoundingClientRect();
+          const heads = [...box.querySelectorAll('thead th')].filter(th => {
+            const r = th.getBoundingClientRect(); return r.left >= b.left && r.right <= b.left + box.clientWidth; });
+          const down = [box.scrollTop > 0, heads.length > 3 && heads.every(th => inside(th.getBoundingClientRect(), b)),
+            visibleRows().length > 3 && visibleRows().every(tr => inside(tr.cells[0].getBoundingClientRect(), b))];
+          return right.concat(down);
+        })()"""
+
+        for width in (1280, 390):
+            load(browser, url, width)
+            check(browser.js(width_js)[0] == browser.js(width_js)[1],
+                  f"at {width} px the page does not scroll sideways: {browser.js(width_js)}")
+            screenshot(browser, os.path.join(args.out, f"camdb-catalogue-{width}-top.png"))
+            sticky = browser.js(sticky_js)
+            check(sticky == [True] * 6, f"at {width} px the matrix keeps its name column and header row: {sticky}")
+            screenshot(browser, os.path.join(args.out, f"camdb-catalogue-{width}-matrix.png"))
+
+            # The address names a model: its sheet opens, the others stay folded; open, it
+            # does not widen the page either.
+            load(browser, f"{url}#model-{k6_id}", width)
+            opened = browser.js("""[...document.querySelectorAll('section.model details')].filter(d => d.open)
+                .map(d => d.closest('section').dataset.modelId)""")
+            check(opened == [k6_id], f"at {width} px #model-{k6_id} opens its sheet only: {opened}")
+            top = browser.js(f"document.getElementById('model-{k6_id}').getBoundingClientRect().top")
+            check(0 <= top < 900, f"the named sheet is in the window: {top}")
+            browser.js(f"document.querySelectorAll('#model-{k6_id} details').forEach(d => d.open = true)")
+            check(browser.js(width_js)[0] == browser.js(width_js)[1],
+                  f"at {width} px an open sheet does not scroll the page sideways: {browser.js(width_js)}")
+            browser.js(f"document.getElementById('model-{k6_id}-h').scrollIntoView()")
+            screenshot(browser, os.path.join(args.out, f"camdb-catalogue-{width}-sheet.png"))
+
+            # A filter in the address narrows every list on load.
+            load(browser, f"{url}#filter=K6", width)
+            check(browser.js("document.getElementById('filter').value") == "K6", "#filter=K6 fills the filter box")
+            filtered(f"#filter=K6 at {width} px", browser.js("""(() => {
+              const v = sel => [...document.querySelectorAll(sel)].filter(e => e.checkVisibility())
+                .map(e => e.dataset.modelId);
+              return {rows: v('#models tbody tr'), sections: v('section.model'),
+                      matrix: [...new Set(v('#coverage tbody tr'))],
+                      gaps: [...document.querySelectorAll('#gaps li')].filter(e => e.checkVisibility()).map(e => e.id),
+                      names: [...document.querySelectorAll('#names tbody tr')].filter(e => e.checkVisibility())
+                        .map(e => e.dataset.name)};
+            })()"""))
+
+            # axe-core, brought in for the test only, finds nothing.
+            load(browser, url, width)
+            browser.js(axe_source)
+            violations = browser.js_async(AXE_RUN)
+            check(violations == [], f"axe-core at {width} px with scripting: {violations}")
+
+        # Comparing two models marks exactly the codes whose decoded answers differ.
+        load(browser, url, 1280)
+        by_name = {m["modelName"]: m for m in models}
+        pairs = [("Fennic K6", "Fennic K5"), ("Fennic K1", "Fennic K1 Plus"), ("Fennic K6", "Fennic K7"),
+                 ("Fennic X5 ST", "Fennic H1"), ("Vela 80, RK W8, Orla 80", "Vela 90, RK W9, Orla 90"),
+                 ("Kiva73i", "Wexa55")]
+        for a, b in pairs:
+            shown = browser.js(f"""(() => {{
+              const ca = document.getElementById('compare-a'), cb = document.getElementById('compare-b');
+              ca.value = '{by_name[a]["modelId"]}'; ca.dispatchEvent(new Event('change'));
+              cb.value = '{by_name[b]["modelId"]}'; cb.dispatchEvent(new Event('change'));
+              return [...document.querySelectorAll('#compare-table tbody tr')].map(tr => [tr.dataset.code,
+                [...tr.querySelectorAll('td')].map(td => td.classList.contains('differs'))]);
+            }})()""")
+            listed, marked = [], []
+            for code in codes:
+                x, y = decoded_answers(dump, a, code), decoded_answers(dump, b, code)
+                if x is None and y is None:
+                    continue
+                listed.append(code)
+                if x != y:
+                    marked.append(code)
+            check([c for c, _ in shown] == listed, f"{a} / {b}: the comparison lists {[c for c, _ in shown]}, "
+                                                   f"the dump answers {listed}")
+            check(all(m[0] == m[1] for _, m in shown), f"{a} / {b}: both cells of a row are marked alike")
+            got = [c for c, m in shown if m[0]]
+            check(got == marked and 0 < len(marked), f"{a} / {b}: marked {got}, the dump differs in {marked}")
+        browser.js("document.getElementById('compare').scrollIntoView()")
+        screenshot(browser, os.path.join(args.out, "camdb-catalogue-1280-compare.png"))
+
         # Printed, the page drops the filter and lets wide tables run out of their boxes.
         browser.send("Emulation.setEmulatedMedia", {"media": "print"})
         printed = browser.js("""[getComputedStyle(document.getElementById('filter-form')).display,
@@ -428,6 +533,39 @@ def main():
             [...document.querySelectorAll('section.model')].filter(e => e.checkVisibility()).length,
             [...document.querySelectorAll('#models tbody tr')].filter(e => e.checkVisibility()).length]""")
         check(plain == [False, len(models), len(models)], f"without scripting: no filter box, every model: {plain}")
+
+        # Without scripting too, a sheet opens on a click or from the address, and
+        # axe-core finds nothing at either width.
+        with open(page, encoding="utf-8") as f:
+            written = f.read()
+        plain_page = os.path.join(args.out, "camdb-catalogue-no-script.html")
+        script_at, script_end = written.find("<script>"), written.find("</script>")
+        check(script_at > 0 and written.count("<script>") == 1, "the page has one script")
+        with open(plain_page, "w", encoding="utf-8") as f:
+            f.write(written[:script_at] + written[script_end + len("</script>"):])
+        summary = "section.model details summary"
+        box = browser.js(f"""(() => {{ const s = document.querySelector('{summary}'); s.scrollIntoView();
+            const r = s.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; }})()""")
+        for kind in ("mousePressed", "mouseReleased"):
+            browser.send("Input.dispatchMouseEvent",
+                         {"type": kind, "x": box[0], "y": box[1], "button": "left", "clickCount": 1})
+        check(browser.js("document.querySelector('section.model details').open"),
+              "without scripting a click opens a sheet")
+        for width in (1280, 390):
+            load(browser, f"{url}#model-{k6_id}", width)
+            opened = browser.js("""[...document.querySelectorAll('section.model details')].filter(d => d.open)
+                .map(d => d.closest('section').dataset.modelId)""")
+            check(opened == [k6_id], f"without scripting #model-{k6_id} opens its sheet at {width} px: {opened}")
+            check(browser.js(width_js)[0] == browser.js(width_js)[1],
+                  f"without scripting at {width} px the page does not scroll sideways: {browser.js(width_js)}")
+        # axe-core needs scripting itself, so it reads the page as written with its script
+        # taken out: what a reader without scripting gets.
+        browser.send("Emulation.setScriptExecutionDisabled", {"value": False})
+        for width in (1280, 390):
+            load(browser, "file://" + plain_page, width)
+            browser.js(axe_source)
+            violations = browser.js_async(AXE_RUN)
+            check(violations == [], f"axe-core at {width} px without scripting: {violations}")
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)
