@@ -21,7 +21,7 @@ p,li,h1,h2,h3,h4,caption{overflow-wrap:anywhere}
 td,th{overflow-wrap:break-word}
 h1{margin:.8rem 0 .3rem}h2{margin:1.6rem 0 .4rem}
 code,pre,.mono{font-family:ui-monospace,"DejaVu Sans Mono",Menlo,Consolas,monospace}
-pre{white-space:pre-wrap;word-break:break-all;margin:.3rem 0;font-size:.85em}
+pre{white-space:pre-wrap;overflow-wrap:anywhere;margin:.3rem 0;font-size:.85em}
 a:focus-visible,summary:focus-visible,input:focus-visible,select:focus-visible,.scroll:focus-visible{outline:3px solid #1a73e8;outline-offset:2px}
 .skip{position:absolute;left:-100vw}.skip:focus{position:static}
 .vh{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}
@@ -41,7 +41,7 @@ ul.inline li+li::before{content:"; "}
 .size-label{font-size:.85em}
 .matrix-box{overflow:auto;max-width:100%;max-height:80vh;margin:.4rem 0 .8rem;border:1px solid var(--line)}
 .matrix{border-collapse:separate;border-spacing:0}
-.matrix td,.matrix th{text-align:center;white-space:nowrap;border-width:0 1px 1px 0}
+.matrix td,.matrix th{text-align:center;white-space:nowrap;border-width:0 1px 1px 0;background-clip:padding-box}
 .matrix thead th{position:sticky;top:0;z-index:2;background:var(--soft)}
 .matrix tbody th{position:sticky;left:0;z-index:1;background:Canvas;text-align:left}
 .matrix thead th:first-child{left:0;z-index:3}
@@ -58,6 +58,8 @@ section.model .body{clear:left}
 dl.items{flex:1 1 36rem;display:grid;grid-template-columns:repeat(auto-fill,10.5rem minmax(8rem,1fr));gap:0 .6rem;margin:.4rem 0}
 dl.items dt,dl.items dd{border-bottom:1px solid var(--line);padding:.1rem 0;margin:0;min-width:0}
 dl.items dt{color:var(--muted)}
+dl.items ul.sizes li{display:block}
+dl.items ul.sizes li+li::before{content:none}
 .estimates{font-size:.9em}
 .estimates td{text-align:right}
 .props{width:100%;font-size:.92em}
@@ -72,16 +74,20 @@ dl.items dt{color:var(--muted)}
 .pick{display:flex;flex-wrap:wrap;gap:.5rem 1rem;align-items:center}
 .pick select{font:inherit;max-width:100%}
 #compare-table{width:100%}
-#compare-table td,#compare-table th{overflow-wrap:anywhere}
+#compare-table td{overflow-wrap:anywhere}
+#compare-table th{min-width:8rem}
 #compare-table td.differs{background:var(--diff)}
 #compare-table td.differs::before{content:"≠ ";font-weight:700}
 #compare-table .line{display:block}
+#compare-table .line+.line{border-top:1px dotted var(--line)}
+#compare-table b{font-weight:600}
 @media (max-width:40rem){
  body{padding:0 .5rem 2rem}
  dl.items{grid-template-columns:8.5rem minmax(0,1fr)}
  table.cards,table.cards tbody,table.cards tr,table.cards td,table.cards tbody th{display:block;width:auto}
  table.cards caption{display:block}
  section.model h3{float:none;padding-bottom:0}
+ .matrix{font-size:.85rem}
  .matrix tbody th{white-space:normal;min-width:6rem;max-width:8.5rem}
  .props tr.none td:nth-of-type(3)::before{content:""}
  table.cards thead{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%)}
@@ -155,6 +161,7 @@ window.addEventListener('beforeprint',function(){document.querySelectorAll('deta
 
 // A model's answers, read from its sheet: per code, its label, the text of each
 // mode's answer and the value call's answer.
+var FIELDS=['','','default ','current ','allowed ','dataset '];
 function answers(id){
  var out={},rows=document.querySelectorAll('#model-'+id+' table.props tbody tr[data-code]');
  rows.forEach(function(tr){
@@ -163,7 +170,7 @@ function answers(id){
   if(td.length>8){var v=td[8].querySelector('.v');a.value=v?v.textContent:'';}
   if(tr.classList.contains('none'))return;
   var text=[2,3,4,5,6,7].map(function(i){var c=td[i].cloneNode(true);
-   c.querySelectorAll('pre').forEach(function(p){p.remove();});return c.textContent.trim();}).join(' · ');
+   c.querySelectorAll('pre').forEach(function(p){p.remove();});return FIELDS[i-2]+c.textContent.trim();}).join('; ');
   JSON.parse(tr.dataset.modes).forEach(function(m){a.modes[String(m)]=text;});
   a.lines.push([td[1].textContent,text]);
  });
@@ -201,7 +208,12 @@ function compare(){
  document.getElementById('compare-a-h').textContent=ca.options[ca.selectedIndex].text;
  document.getElementById('compare-b-h').textContent=cb.options[cb.selectedIndex].text;
  cstatus.textContent=n+' of '+codes.length+' properties differ';
+ only();
 }
+var onlyBox=document.getElementById('compare-only');
+function only(){body.querySelectorAll('tr').forEach(function(tr){
+ tr.hidden=onlyBox.checked&&!tr.querySelector('td.differs');});}
+onlyBox.addEventListener('change',only);
 document.querySelectorAll('#models tbody tr').forEach(function(tr,i){
  [ca,cb].forEach(function(s){s.add(new Option(tr.dataset.modelName+' ('+tr.dataset.modelId+')',tr.dataset.modelId));});});
 if(cb.options.length>1)cb.selectedIndex=1;
