@@ -41,9 +41,9 @@ ul.inline li+li::before{content:"; "}
 .size-label{font-size:.85em}
 .matrix-box{overflow:auto;max-width:100%;max-height:80vh;margin:.4rem 0 .8rem;border:1px solid var(--line)}
 .matrix{border-collapse:separate;border-spacing:0}
-.matrix td,.matrix th{text-align:center;white-space:nowrap;border-width:0 1px 1px 0;background-clip:padding-box}
+.matrix td,.matrix th{text-align:center;white-space:nowrap;border-width:0 1px 1px 0;line-height:20px;padding:4px 7px}
 .matrix thead th{position:sticky;top:0;z-index:2;background:var(--soft)}
-.matrix tbody th{position:sticky;left:0;z-index:1;background:Canvas;text-align:left}
+.matrix tbody th{position:sticky;left:0;z-index:1;background:Canvas;text-align:left;border-width:0;box-shadow:inset -1px -1px 0 var(--line)}
 .matrix thead th:first-child{left:0;z-index:3}
 .matrix td.both,.matrix td.desc,.matrix td.value{background:var(--yes)}
 .matrix td.gap{background:var(--gap)}
