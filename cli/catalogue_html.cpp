@@ -358,9 +358,9 @@ int runCatalogue(const CatalogueOptions& options) {
         std::string aliases;
         for (const std::string& a : r.aliases) aliases += (aliases.empty() ? "" : ", ") + esc(a);
         h += fmt::format("<tr{}><td>{}</td><td><code>{}</code></td><th scope=\"row\"><a href=\"#{}\">{}</a></th>"
-                         "<td>{}</td><td>{}</td></tr>\n",
+                         "<td{}>{}</td><td>{}</td></tr>\n",
                          modelAttributes(r), i, hex(r.modelId, 8), modelAnchor(r.modelId), esc(r.modelName),
-                         aliases.empty() ? "—" : aliases, imageSizesHtml(r));
+                         aliases.empty() ? " class=\"none\"" : "", aliases.empty() ? "—" : aliases, imageSizesHtml(r));
     }
     h += "</tbody></table></div>\n</section>\n";
 

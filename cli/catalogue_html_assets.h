@@ -12,8 +12,10 @@ namespace inspector {
 // page never scrolls sideways.
 inline constexpr std::string_view kCatalogueStyle = R"(
 :root{color-scheme:light dark;--line:#8886;--muted:#595959;--gap:#fde8c8;--yes:#dff3df;--diff:#ffe0e0;--soft:#f4f4f4}
-@media (prefers-color-scheme:dark){:root{--muted:#b8b8b8;--gap:#5a3d10;--yes:#1e4020;--diff:#5c1f24;--soft:#262626}}
+@media (prefers-color-scheme:dark){:root{--muted:#b8b8b8;--gap:#5a3d10;--yes:#1e4020;--diff:#5c1f24;--soft:#262626}
+ a{color:#9cc2ff}a:visited{color:#d4a8ff}}
 *{box-sizing:border-box}
+html{background:Canvas;color:CanvasText}
 [hidden]{display:none!important}
 body{font-family:system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans",sans-serif;line-height:1.4;margin:0;padding:0 1rem 3rem}
 .wrap{max-width:80rem;margin-inline:auto}
@@ -98,6 +100,7 @@ dl.items ul.sizes li+li::before{content:none}
  #models table.cards td:nth-of-type(4){flex-basis:100%}
  #models table.cards td:nth-of-type(1)::before{content:"# "}
  #models table.cards td:nth-of-type(3)::before{content:"aliases: "}
+ #models table.cards td.none{display:none}
  .props td::before{color:var(--muted)}
  .props td:nth-of-type(1){font-weight:600}
  .props td:nth-of-type(2)::before{content:"Modes: "}

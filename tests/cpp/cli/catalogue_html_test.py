@@ -174,7 +174,9 @@ def decoded_answers(dump, key, code):
     return {"modes": modes, "value": value}
 
 
+# Every sheet and hex block opened first: axe-core skips what is folded away.
 AXE_RUN = """(async () => {
+  document.querySelectorAll('details').forEach(d => d.open = true);
   const r = await axe.run(document, {resultTypes: ['violations']});
   return r.violations.map(v => [v.id, v.impact, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))]);
 })()"""
@@ -483,6 +485,14 @@ def main():
             browser.js(axe_source)
             violations = browser.js_async(AXE_RUN)
             check(violations == [], f"axe-core at {width} px with scripting: {violations}")
+            if width == 1280:
+                browser.send("Emulation.setEmulatedMedia",
+                             {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+                load(browser, url, width)
+                browser.js(axe_source)
+                violations = browser.js_async(AXE_RUN)
+                check(violations == [], f"axe-core at {width} px in the dark scheme: {violations}")
+                browser.send("Emulation.setEmulatedMedia", {"features": []})
 
         # Comparing two models marks exactly the codes whose decoded answers differ.
         load(browser, url, 1280)
