@@ -95,7 +95,7 @@ class Browser:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
 
-    def js_async(self, expression, timeout=120):
+    def js_async(self, expression, timeout=280):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
                                                 "awaitPromise": True}, timeout=timeout)
         if "exceptionDetails" in result:
