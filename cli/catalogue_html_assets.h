@@ -112,6 +112,9 @@ dl.items ul.sizes li+li::before{content:none}
  .props td:nth-of-type(8)::before{content:"Dataset: "}
  .props td:nth-of-type(9)::before{content:"Value call: "}
  .props tbody th{float:left;margin-right:.6rem}
+ #compare-table,#compare-table thead,#compare-table tbody,#compare-table caption{display:block}
+ #compare-table tr{display:grid;grid-template-columns:minmax(0,1fr) minmax(0,1fr)}
+ #compare-table tr>:first-child{grid-column:1/-1;min-width:0}
 }
 @media print{
  .filter,.skip,nav,.back,#compare{display:none}

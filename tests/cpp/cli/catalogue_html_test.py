@@ -521,8 +521,22 @@ def main():
             check(all(m[0] == m[1] for _, m in shown), f"{a} / {b}: both cells of a row are marked alike")
             got = [c for c, m in shown if m[0]]
             check(got == marked and 0 < len(marked), f"{a} / {b}: marked {got}, the dump differs in {marked}")
+        # The switch to differing rows only leaves exactly the marked rows.
+        left = browser.js("""(() => { const only = document.getElementById('compare-only'); only.click();
+          const rows = [...document.querySelectorAll('#compare-table tbody tr')];
+          const out = [rows.filter(tr => tr.checkVisibility()).map(tr => tr.dataset.code),
+                       rows.filter(tr => tr.querySelector('td.differs')).map(tr => tr.dataset.code)];
+          only.click(); return out.concat([rows.filter(tr => tr.checkVisibility()).length, rows.length]); })()""")
+        check(left[0] == left[1] and 0 < len(left[0]) < left[3] and left[2] == left[3],
+              f"only the differing rows, then all again: {left}")
         browser.js("document.getElementById('compare').scrollIntoView()")
         screenshot(browser, os.path.join(args.out, "camdb-catalogue-1280-compare.png"))
+        browser.send("Emulation.setDeviceMetricsOverride",
+                     {"width": 390, "height": 900, "deviceScaleFactor": 1, "mobile": False})
+        check(browser.js(width_js)[0] == browser.js(width_js)[1],
+              f"at 390 px the comparison does not scroll the page sideways: {browser.js(width_js)}")
+        browser.js("document.getElementById('compare').scrollIntoView()")
+        screenshot(browser, os.path.join(args.out, "camdb-catalogue-390-compare.png"))
 
         # Printed, the page drops the filter and lets wide tables run out of their boxes.
         browser.send("Emulation.setEmulatedMedia", {"media": "print"})
