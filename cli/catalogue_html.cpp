@@ -338,8 +338,8 @@ int runCatalogue(const CatalogueOptions& options) {
                      "data-format=\"{1}\">{1}</code>: {2} catalogue models, {3} property codes, {4} names in the "
                      "model-name list.</p>\n",
                      esc(version), kDumpFormat, models.size(), std::size(kPropertyCodes), names->size());
-    h += "<nav aria-label=\"Contents\"><ul><li><a href=\"#models\">Models</a></li><li><a href=\"#compare\">Compare "
-         "two</a></li><li><a href=\"#coverage\">Coverage matrix</a></li><li><a href=\"#gaps\">Intended gaps</a></li>"
+    h += "<nav aria-label=\"Contents\"><ul><li><a href=\"#models\">Models</a></li><li id=\"nav-compare\" hidden><a "
+         "href=\"#compare\">Compare two</a></li><li><a href=\"#coverage\">Coverage matrix</a></li><li><a href=\"#gaps\">Intended gaps</a></li>"
          "<li><a href=\"#names\">Model-name list</a></li><li><a href=\"#records\">Each model</a></li></ul></nav>\n"
          "</header>\n<main id=\"main\">\n";
     h += "<div class=\"filter wrap\" id=\"filter-form\" role=\"search\" hidden>"

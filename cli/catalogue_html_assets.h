@@ -225,6 +225,7 @@ document.querySelectorAll('#models tbody tr').forEach(function(tr,i){
 if(cb.options.length>1)cb.selectedIndex=1;
 ca.addEventListener('change',compare);cb.addEventListener('change',compare);
 document.getElementById('compare').hidden=false;
+document.getElementById('nav-compare').hidden=false;
 compare();
 apply();
 fromAddress();

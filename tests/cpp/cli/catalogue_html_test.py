@@ -240,6 +240,9 @@ def main():
         check(browser.js("document.getElementById('libraryVersion').textContent") == dump["libraryVersion"],
               "the page names the library's version")
         check(browser.js("!document.getElementById('filter-form').hidden"), "the script shows the filter box")
+        check(browser.js("document.getElementById('compare').checkVisibility() && "
+                         "document.querySelector('a[href=\"#compare\"]').checkVisibility()"),
+              "the script shows the comparison and its link")
 
         # Every model and every code is there.
         shown = browser.js("""(() => {
@@ -553,10 +556,13 @@ def main():
             if browser.js("document.readyState") == "complete":
                 break
             time.sleep(0.05)
-        plain = browser.js("""[document.getElementById('filter-form').checkVisibility(),
+        plain = browser.js("""[document.getElementById('filter-form').checkVisibility()
+            || document.getElementById('compare').checkVisibility()
+            || document.querySelector('a[href="#compare"]').checkVisibility(),
             [...document.querySelectorAll('section.model')].filter(e => e.checkVisibility()).length,
             [...document.querySelectorAll('#models tbody tr')].filter(e => e.checkVisibility()).length]""")
-        check(plain == [False, len(models), len(models)], f"without scripting: no filter box, every model: {plain}")
+        check(plain == [False, len(models), len(models)],
+              f"without scripting: no filter box, no comparison, every model: {plain}")
 
         # Without scripting too, a sheet opens on a click or from the address, and
         # axe-core finds nothing at either width.
