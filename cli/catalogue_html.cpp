@@ -339,7 +339,8 @@ int runCatalogue(const CatalogueOptions& options) {
                      "model-name list.</p>\n",
                      esc(version), kDumpFormat, models.size(), std::size(kPropertyCodes), names->size());
     h += "<nav aria-label=\"Contents\"><ul><li><a href=\"#models\">Models</a></li><li id=\"nav-compare\" hidden><a "
-         "href=\"#compare\">Compare two</a></li><li><a href=\"#coverage\">Coverage matrix</a></li><li><a href=\"#gaps\">Intended gaps</a></li>"
+         "href=\"#compare\">Compare two</a></li><li><a href=\"#coverage\">Coverage matrix</a></li>"
+         "<li><a href=\"#gaps\">Intended gaps</a></li>"
          "<li><a href=\"#names\">Model-name list</a></li><li><a href=\"#records\">Each model</a></li></ul></nav>\n"
          "</header>\n<main id=\"main\">\n";
     h += "<div class=\"filter wrap\" id=\"filter-form\" role=\"search\" hidden>"
@@ -374,7 +375,8 @@ int runCatalogue(const CatalogueOptions& options) {
          "<p>Each cell holds a model's answers for a code: per group of modes the data type, access, default, "
          "current value, allowed values and dataset size, then the value call's answer. Cells marked ≠ differ in some "
          "mode or in the value call.</p>\n"
-         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Table of the comparison\"><table id=\"compare-table\">\n"
+         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Table of the comparison\">"
+         "<table id=\"compare-table\">\n"
          "<caption>The answers of the two models side by side</caption>\n<thead><tr><th scope=\"col\">Property</th>"
          "<th scope=\"col\" id=\"compare-a-h\">First</th><th scope=\"col\" id=\"compare-b-h\">Second</th></tr></thead>\n"
          "<tbody><tr><td colspan=\"3\">—</td></tr></tbody></table></div>\n</section>\n";
