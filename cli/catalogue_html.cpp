@@ -57,6 +57,9 @@ std::optional<std::size_t> gapOf(std::string_view name, uint16_t code) {
     return std::nullopt;
 }
 
+// How many allowed values a sheet shows before it folds the rest of a list.
+constexpr std::size_t kListFoldsAfter = 8;
+
 std::string gapAnchor(std::size_t index) { return fmt::format("gap-{}", index + 1); }
 
 // The name a value has where the library gives one: a model ID of the catalogue
@@ -228,11 +231,19 @@ camdb::Result<std::string> propertyRows(const RecordView& r, uint16_t code,
             if (!type) type = d->dataType;
             std::string allowed = "<span class=\"muted\">no form</span>";
             if (d->form == camdb::Form::Enumeration) {
-                allowed = fmt::format("{} value{}: <ul class=\"inline\">", d->enumeration.size(),
-                                      d->enumeration.size() == 1 ? "" : "s");
-                for (const camdb::PropertyValue& v : d->enumeration)
-                    allowed += "<li><span class=\"n\">" + valueHtml(code, v, names) + "</span></li>";
-                allowed += "</ul>";
+                // A long list shows its first values and folds the rest, so that one
+                // property does not take the sheet's screen.
+                const std::size_t n = d->enumeration.size();
+                const std::size_t shown = n > kListFoldsAfter + 2 ? kListFoldsAfter : n;
+                allowed = fmt::format("{} value{}: <ul class=\"inline\">", n, n == 1 ? "" : "s");
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (i == shown)
+                        allowed += fmt::format("</ul><details class=\"more\"><summary>and {} more</summary>"
+                                               "<ul class=\"inline\">",
+                                               n - shown);
+                    allowed += "<li><span class=\"n\">" + valueHtml(code, d->enumeration[i], names) + "</span></li>";
+                }
+                allowed += shown < n ? "</ul></details>" : "</ul>";
             }
             row.cells = fmt::format("<td><abbr title=\"data type code {}\">{}</abbr></td><td>{}</td><td>{}</td>"
                                     "<td>{}</td><td>{}</td><td>{}</td>",

@@ -72,6 +72,9 @@ dl.items ul.sizes li+li::before{content:none}
 .props td:nth-of-type(8){width:6rem}
 .props tr.none td{color:var(--muted)}
 .props details summary{cursor:pointer}
+.props details.more{display:inline}
+.props details.more[open]{display:block}
+.props details.more summary{display:inline;margin-left:.4em;color:var(--muted);text-decoration:underline dotted}
 .back{margin:.4rem 0}
 .pick{display:flex;flex-wrap:wrap;gap:.5rem 1rem;align-items:center}
 .pick select{font:inherit;max-width:100%}
