@@ -12,6 +12,7 @@
 #include "known.h"
 #include "library_version.h"
 #include "render.h"
+#include "catalogue_html_assets.h"
 
 namespace inspector {
 
@@ -42,70 +43,6 @@ std::string modelAttributes(const RecordView& r) {
                        esc(r.modelName), esc(Json(r.aliases).dump()));
 }
 
-constexpr std::string_view kStyle = R"(
-:root{color-scheme:light dark;--line:#8884;--muted:#666;--gap:#fde8c8;--yes:#dff3df;--no:transparent}
-@media (prefers-color-scheme:dark){:root{--muted:#aaa;--gap:#5a3d10;--yes:#1e4020}}
-*{box-sizing:border-box}
-body{font-family:system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans",sans-serif;line-height:1.45;margin:0 auto;
-padding:0 1rem 3rem;max-width:80rem}
-p,li,h1,h2,h3,h4,caption{overflow-wrap:anywhere}
-code,pre,.mono{font-family:ui-monospace,"DejaVu Sans Mono",Menlo,Consolas,monospace}
-pre{white-space:pre-wrap;word-break:break-all;margin:.5rem 0}
-a:focus-visible,summary:focus-visible,input:focus-visible,.scroll:focus-visible{outline:3px solid #1a73e8;outline-offset:2px}
-.skip{position:absolute;left:-100vw}.skip:focus{position:static}
-.scroll{overflow-x:auto;max-width:100%;margin:.5rem 0 1rem}
-table{border-collapse:collapse}
-caption{text-align:left;font-weight:600;padding:.25rem 0}
-th,td{border:1px solid var(--line);padding:.2rem .45rem;text-align:left;vertical-align:top}
-thead th{position:sticky;top:0;background:Canvas}
-.matrix td,.matrix th{text-align:center;white-space:nowrap}
-.matrix tbody th{text-align:left}
-.matrix td.both,.matrix td.desc,.matrix td.value{background:var(--yes)}
-.matrix td.gap{background:var(--gap)}
-.matrix th.alias{font-weight:normal;padding-left:1.2rem}
-.muted{color:var(--muted)}
-.filter{margin:1rem 0;display:flex;flex-wrap:wrap;gap:.5rem;align-items:center}
-.filter[hidden]{display:none}
-.filter input{font:inherit;padding:.3rem .5rem;min-width:0;width:20rem;max-width:100%}
-section.model{border-top:2px solid var(--line);margin-top:2rem}
-ul.values{margin:0;padding-left:1.2rem}
-@media print{
- .filter,.skip,nav{display:none}
- body{max-width:none;font-size:9pt}
- .scroll{overflow:visible}
- thead th{position:static}
- section.model{break-before:page}
- a{color:inherit;text-decoration:none}
-}
-)";
-
-// Narrows every element that carries a model's attributes, and the name list by its
-// name or the model it selects. Without it the page shows everything.
-constexpr std::string_view kScript = R"(
-(function(){
-var box=document.getElementById('filter'),status=document.getElementById('filter-status');
-document.getElementById('filter-form').hidden=false;
-function matches(el,q){
- if(!q)return true;
- var hay=[el.dataset.modelId||'',el.dataset.modelName||''];
- try{hay=hay.concat(JSON.parse(el.dataset.aliases||'[]'));}catch(e){}
- return hay.some(function(s){return s.toLowerCase().indexOf(q)>=0;});
-}
-function apply(){
- var q=box.value.trim().toLowerCase(),shown={},n=0;
- document.querySelectorAll('[data-model-id][data-model-name]').forEach(function(el){
-  var ok=matches(el,q);el.hidden=!ok;if(ok)shown[el.dataset.modelId]=true;});
- document.querySelectorAll('tr[data-name]').forEach(function(el){
-  el.hidden=!(!q||el.dataset.name.toLowerCase().indexOf(q)>=0||shown[el.dataset.modelId]);});
- document.querySelectorAll('#models tbody tr').forEach(function(el){if(!el.hidden)n++;});
- status.textContent=n+' of '+document.querySelectorAll('#models tbody tr').length+' models shown';
-}
-box.addEventListener('input',apply);
-window.addEventListener('beforeprint',function(){document.querySelectorAll('details').forEach(function(d){d.open=true;});});
-apply();
-})();
-)";
-
 struct Model {
     RecordView view;
 };
@@ -119,6 +56,9 @@ std::optional<std::size_t> gapOf(std::string_view name, uint16_t code) {
     }
     return std::nullopt;
 }
+
+// How many allowed values a sheet shows before it folds the rest of a list.
+constexpr std::size_t kListFoldsAfter = 8;
 
 std::string gapAnchor(std::size_t index) { return fmt::format("gap-{}", index + 1); }
 
@@ -159,23 +99,32 @@ std::string hexBlock(std::span<const uint8_t> bytes) {
     return esc(hexBytes(bytes, 0));
 }
 
+// "label Large, 1600 × 1200": the label is the camera's own name for the size, and
+// may itself read like a size.
+std::string imageSizeHtml(const camdb::ImageSize& s) {
+    return fmt::format("<li><span class=\"n\"><span class=\"muted\">label</span> <code>{}</code>,</span> "
+                       "<span class=\"n\">{} × {}</span></li>",
+                       esc(s.label), s.width, s.height);
+}
+
+std::string imageSizesHtml(const RecordView& r) {
+    if (r.imageSizes.empty()) return "<span class=\"muted\">none</span>";
+    std::string out = "<ul class=\"inline sizes\">";
+    for (const camdb::ImageSize& s : r.imageSizes) out += imageSizeHtml(s);
+    return out + "</ul>";
+}
+
+// The record's items, compact: a grid of name and value, and the size estimates
+// beside it.
 std::string recordHtml(const RecordView& r) {
     const camdb::Capabilities& c = r.capabilities;
-    std::string out = fmt::format(
-        "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Record of {0}\"><table>\n"
-        "<caption>Record items of {0}</caption>\n"
-        "<thead><tr><th scope=\"col\">Item</th><th scope=\"col\">Name</th><th scope=\"col\">Value</th></tr></thead>\n"
-        "<tbody>\n",
-        esc(r.modelName));
+    std::string out = fmt::format("<div class=\"record\">\n<dl class=\"items\" aria-label=\"Record items of {}\">\n",
+                                  esc(r.modelName));
     auto row = [&out](int number, std::string_view label, std::string_view field, const std::string& html) {
-        out += fmt::format("<tr data-field=\"{}\"><td>{}</td><th scope=\"row\">{}</th><td>{}</td></tr>\n", field, number,
-                           label, html);
+        out += fmt::format("<dt>{} {}</dt><dd data-field=\"{}\">{}</dd>\n", number, label, field, html);
     };
     std::string aliases;
     for (const std::string& a : r.aliases) aliases += (aliases.empty() ? "" : ", ") + esc(a);
-    std::string sizes;
-    for (const camdb::ImageSize& s : r.imageSizes)
-        sizes += fmt::format("<li>{} {} × {}</li>", esc(s.label), s.width, s.height);
     row(1, "Model ID", "modelId", "<code>" + hex(r.modelId, 8) + "</code>");
     row(2, "Model name", "modelName", esc(r.modelName));
     row(3, "Alias names", "aliases", aliases.empty() ? "<span class=\"muted\">none</span>" : aliases);
@@ -183,8 +132,7 @@ std::string recordHtml(const RecordView& r) {
     row(5, "Item5Flag", "item5Flag", std::to_string(c.item5Flag));
     row(6, "Item6Flag", "item6Flag", std::to_string(c.item6Flag));
     row(7, "Image-size count", "imageSizeCount", std::to_string(r.imageSizeCount));
-    row(8, "Image sizes", "imageSizes",
-        sizes.empty() ? "<span class=\"muted\">none</span>" : "<ul class=\"values\">" + sizes + "</ul>");
+    row(8, "Image sizes", "imageSizes", imageSizesHtml(r));
     row(9, "Item9Flag", "item9Flag", std::to_string(c.item9Flag));
     row(10, "Item10Mask", "item10Mask", "<code>" + hex(c.item10Mask, 4) + "</code>");
     row(11, "Thumbnail area", "thumbnailArea",
@@ -197,12 +145,12 @@ std::string recordHtml(const RecordView& r) {
     row(16, "Thumbnail size", "thumbnailSize", fmt::format("{} × {}", r.thumbnailSize.width, r.thumbnailSize.height));
     row(17, "Item17Flag", "item17Flag", std::to_string(c.item17Flag));
     row(18, "Size-estimate count", "sizeEstimateCount", std::to_string(r.sizeEstimateCount));
-    out += "</tbody></table></div>\n";
+    out += "</dl>\n";
 
     if (!r.sizeEstimates.empty()) {
         out += fmt::format(
-            "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Size estimates of {0}\"><table "
-            "data-field=\"sizeEstimates\">\n<caption>Item 19, size estimates of {0}</caption>\n"
+            "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Size estimates of {}\"><table "
+            "class=\"estimates\" data-field=\"sizeEstimates\">\n<caption>Item 19, size estimates</caption>\n"
             "<thead><tr><th scope=\"col\">Quality</th><th scope=\"col\">Format</th><th scope=\"col\">Size</th>"
             "<th scope=\"col\">Estimated bytes</th></tr></thead>\n<tbody>\n",
             esc(r.modelName));
@@ -213,7 +161,7 @@ std::string recordHtml(const RecordView& r) {
     } else {
         out += "<p>Item 19, size estimates: none.</p>\n";
     }
-    return out;
+    return out + "</div>\n";
 }
 
 std::string modesWords(const std::vector<std::optional<int32_t>>& modes) {
@@ -222,76 +170,97 @@ std::string modesWords(const std::vector<std::optional<int32_t>>& modes) {
     return out;
 }
 
-// One property of one model: each group of modes that gives the same answer, decoded,
-// with its bytes folded away; then the value function's answer.
-camdb::Result<std::string> propertyHtml(const RecordView& r, uint16_t code,
+std::string modesJson(const std::vector<std::optional<int32_t>>& modes) {
+    Json list = Json::array();
+    for (const std::optional<int32_t>& m : modes) list.push_back(modeJson(m));
+    return esc(list.dump());
+}
+
+std::string datasetHtml(const camdb::PropertyDescription& d, std::span<const uint8_t> bytes) {
+    const std::string size = d.trailingZeros == 0
+                                 ? fmt::format("{} bytes", bytes.size())
+                                 : fmt::format("{} bytes (dataset {}, then {} zero bytes)", bytes.size(),
+                                               d.datasetBytes, d.trailingZeros);
+    return fmt::format("<details data-field=\"bytes\"><summary>{}</summary><pre>{}</pre></details>", size,
+                       hexBlock(bytes));
+}
+
+// One property of one model as rows of its sheet: a row per group of modes that gives
+// the same answer, decoded, its bytes folded in the last cell but one; a row for the
+// modes that give none; the value call's answer beside them all.
+camdb::Result<std::string> propertyRows(const RecordView& r, uint16_t code,
                                         const std::map<uint32_t, std::string>& names) {
     const camdb::PropertyInfo* info = camdb::findProperty(code);
     std::vector<std::optional<int32_t>> modes{std::nullopt};
     for (int32_t m : info->modes()) modes.push_back(m);
 
-    std::string out = fmt::format("<section id=\"{}\" data-code=\"{}\">\n<h4>{} {}</h4>\n",
-                                  propertyAnchor(r.modelId, code), codeText(code), codeText(code), esc(info->label));
     std::vector<std::pair<std::vector<uint8_t>, std::vector<std::optional<int32_t>>>> groups;
+    std::vector<std::optional<int32_t>> silent;
     for (const std::optional<int32_t>& mode : modes) {
         camdb::Result<std::vector<uint8_t>> bytes = camdb::describePropertyRaw(r.modelName, code, mode);
         if (!bytes) {
             if (bytes.error().kind != camdb::ErrorKind::Status) return bytes.error();
+            silent.push_back(mode);
             continue;
         }
         auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == *bytes; });
         if (it == groups.end()) groups.push_back({*bytes, {mode}});
         else it->second.push_back(mode);
     }
-    std::optional<camdb::DataType> type;
     camdb::Result<std::vector<uint8_t>> valueBytes = camdb::propertyValueRaw(r.modelName, code);
     if (!valueBytes && valueBytes.error().kind != camdb::ErrorKind::Status) return valueBytes.error();
+    const std::optional<std::size_t> gap = gapOf(r.modelName, code);
     // A code outside the model's tables, and no gap for it: nothing to show.
-    if (groups.empty() && !valueBytes && !gapOf(r.modelName, code)) return std::string();
-    if (groups.empty()) {
-        const std::optional<std::size_t> gap = gapOf(r.modelName, code);
-        out += gap ? fmt::format("<p>No description answers: <a href=\"#{}\">{}</a>.</p>\n", gapAnchor(*gap),
-                                 esc(camdb::tableGaps[*gap].reason))
-                   : "<p>No description answers.</p>\n";
-    }
+    if (groups.empty() && !valueBytes && !gap) return std::string();
+
+    struct Row {
+        std::string cls, modes, modesText, cells;
+    };
+    std::vector<Row> rows;
+    std::optional<camdb::DataType> type;
+    const bool oneAnswer = groups.size() == 1 && silent.empty();
     for (const auto& [bytes, groupModes] : groups) {
         camdb::Result<camdb::PropertyDescription> d = camdb::decodeDescription(bytes, code);
-        const std::string caption =
-            fmt::format("{} of {}, mode {}", codeText(code), esc(r.modelName), esc(modesWords(groupModes)));
-        out += fmt::format("<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"{0}\"><table>\n"
-                           "<caption>{0}</caption>\n<tbody>\n",
-                           caption);
-        auto row = [&out](std::string_view label, std::string_view field, const std::string& html) {
-            out += fmt::format("<tr data-field=\"{}\"><th scope=\"row\">{}</th><td>{}</td></tr>\n", field, label, html);
-        };
+        Row row{"", modesJson(groupModes), oneAnswer ? "any" : esc(modesWords(groupModes)), ""};
         if (!d) {
-            row("Not decoded", "error", esc(d.error().message));
+            row.cells = fmt::format("<td colspan=\"5\">not decoded: {}</td><td>{}</td>", esc(d.error().message),
+                                    fmt::format("<details data-field=\"bytes\"><summary>{} bytes</summary><pre>{}"
+                                                "</pre></details>",
+                                                bytes.size(), hexBlock(bytes)));
         } else {
             if (!type) type = d->dataType;
-            row("Data type", "dataType",
-                fmt::format("{} (<code>{}</code>)", camdb::dataTypeName(d->dataType),
-                            hex(static_cast<uint16_t>(d->dataType), 4)));
-            row("Access", "settable", d->settable ? "get/set" : "get only");
-            row("Factory default", "default", valueHtml(code, d->factoryDefault, names));
-            row("Current value", "current", valueHtml(code, d->current, names));
+            std::string allowed = "<span class=\"muted\">no form</span>";
             if (d->form == camdb::Form::Enumeration) {
-                std::string list = fmt::format("enumeration of {} value{}<ul class=\"values\">", d->enumeration.size(),
-                                               d->enumeration.size() == 1 ? "" : "s");
-                for (const camdb::PropertyValue& v : d->enumeration) list += "<li>" + valueHtml(code, v, names) + "</li>";
-                row("Form", "enumeration", list + "</ul>");
-            } else {
-                row("Form", "form", "none");
+                // A long list shows its first values and folds the rest, so that one
+                // property does not take the sheet's screen.
+                const std::size_t n = d->enumeration.size();
+                const std::size_t shown = n > kListFoldsAfter + 2 ? kListFoldsAfter : n;
+                allowed = fmt::format("{} value{}: <ul class=\"inline\">", n, n == 1 ? "" : "s");
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (i == shown)
+                        allowed += fmt::format("</ul><details class=\"more\"><summary>and {} more</summary>"
+                                               "<ul class=\"inline\">",
+                                               n - shown);
+                    allowed += "<li><span class=\"n\">" + valueHtml(code, d->enumeration[i], names) + "</span></li>";
+                }
+                allowed += shown < n ? "</ul></details>" : "</ul>";
             }
-            row("Size", "datasetBytes",
-                d->trailingZeros == 0 ? fmt::format("{} bytes", bytes.size())
-                                      : fmt::format("{} bytes (dataset {}, then {} zero bytes)", bytes.size(),
-                                                    d->datasetBytes, d->trailingZeros));
+            row.cells = fmt::format("<td><abbr title=\"data type code {}\">{}</abbr></td><td>{}</td><td>{}</td>"
+                                    "<td>{}</td><td>{}</td><td>{}</td>",
+                                    hex(static_cast<uint16_t>(d->dataType), 4), camdb::dataTypeName(d->dataType),
+                                    d->settable ? "get/set" : "get", valueHtml(code, d->factoryDefault, names),
+                                    valueHtml(code, d->current, names), allowed, datasetHtml(*d, bytes));
         }
-        out += "</tbody></table></div>\n";
-        out += fmt::format("<details data-field=\"bytes\"><summary>Dataset bytes, mode {} ({} bytes)</summary>"
-                           "<pre>{}</pre></details>\n",
-                           esc(modesWords(groupModes)), bytes.size(), hexBlock(bytes));
+        rows.push_back(std::move(row));
     }
+    if (!silent.empty()) {
+        std::string why = "no description answers";
+        if (gap) why = fmt::format("{}: <a href=\"#{}\">{}</a>", why, gapAnchor(*gap), esc(camdb::tableGaps[*gap].reason));
+        rows.push_back({"none", modesJson(silent), groups.empty() ? "any" : esc(modesWords(silent)),
+                        fmt::format("<td colspan=\"6\">{}</td>", why)});
+    }
+
+    std::string value = "<span class=\"muted\">no answer</span>";
     if (valueBytes) {
         std::string text;
         if (!type) {
@@ -300,12 +269,44 @@ camdb::Result<std::string> propertyHtml(const RecordView& r, uint16_t code,
             camdb::Result<camdb::PropertyValue> v = camdb::parsePropertyValue(*valueBytes, *type);
             text = v ? valueHtml(code, *v, names) : esc(v.error().message);
         }
-        out += fmt::format("<p data-field=\"value\">Value function: {}</p>\n", text);
-        out += fmt::format("<details data-field=\"valueBytes\"><summary>Value bytes ({} bytes)</summary>"
-                           "<pre>{}</pre></details>\n",
-                           valueBytes->size(), hexBlock(*valueBytes));
+        value = fmt::format("<span class=\"v\">{}</span><details data-field=\"valueBytes\"><summary>{} bytes</summary>"
+                            "<pre>{}</pre></details>",
+                            text, valueBytes->size(), hexBlock(*valueBytes));
     }
-    return out + "</section>\n";
+
+    std::string out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        out += fmt::format("<tr{}{} data-code=\"{}\" data-modes=\"{}\"><th scope=\"row\">{}</th><td>{}</td><td>{}</td>{}",
+                           i == 0 ? fmt::format(" id=\"{}\"", propertyAnchor(r.modelId, code)) : "",
+                           row.cls.empty() ? "" : fmt::format(" class=\"{}\"", row.cls), codeText(code),
+                           row.modes, codeText(code), esc(info->label), row.modesText, row.cells);
+        if (i == 0)
+            out += fmt::format("<td{}>{}</td>", rows.size() > 1 ? fmt::format(" rowspan=\"{}\"", rows.size()) : "",
+                               value);
+        out += "</tr>\n";
+    }
+    return out;
+}
+
+// The sheet's table and the number of properties on it.
+camdb::Result<std::pair<std::string, int>> sheetHtml(const RecordView& r, const std::map<uint32_t, std::string>& names) {
+    int count = 0;
+    std::string out = fmt::format(
+        "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Properties of {0}\"><table class=\"props "
+        "cards\">\n<caption>Properties of {0}: a row per answer, bytes on a click</caption>\n<thead><tr>"
+        "<th scope=\"col\">Code</th><th scope=\"col\">Property</th><th scope=\"col\">Modes</th>"
+        "<th scope=\"col\">Data type</th><th scope=\"col\">Access</th><th scope=\"col\">Default</th>"
+        "<th scope=\"col\">Current</th><th scope=\"col\">Allowed values</th><th scope=\"col\">Dataset</th>"
+        "<th scope=\"col\">Value call</th></tr></thead>\n<tbody>\n",
+        esc(r.modelName));
+    for (uint16_t code : kPropertyCodes) {
+        camdb::Result<std::string> p = propertyRows(r, code, names);
+        if (!p) return p.error();
+        if (!p->empty()) ++count;
+        out += *p;
+    }
+    return std::pair{out + "</tbody></table></div>\n", count};
 }
 
 }  // namespace
@@ -329,54 +330,79 @@ int runCatalogue(const CatalogueOptions& options) {
     const std::optional<LibraryVersion> library = libraryVersion();
     const std::string version = library && library->version ? *library->version : "unknown";
 
+    // The model a gap's name belongs to, by its name or one of its aliases.
+    auto modelOfName = [&models](std::string_view name) -> const RecordView* {
+        for (const RecordView& r : models)
+            if (r.modelName == name || std::find(r.aliases.begin(), r.aliases.end(), name) != r.aliases.end()) return &r;
+        return nullptr;
+    };
+
     std::string h;
     h += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     h += fmt::format("<meta name=\"generator\" content=\"camdb inspector {}\">\n", CAMDB_INSPECTOR_VERSION);
     h += fmt::format("<title>camdb catalogue, library {}</title>\n", esc(version));
-    h += fmt::format("<style>{}</style>\n</head>\n<body>\n", kStyle);
-    h += "<a class=\"skip\" href=\"#main\">Skip to the content</a>\n<header>\n";
+    h += fmt::format("<style>{}</style>\n</head>\n<body>\n", kCatalogueStyle);
+    h += "<a class=\"skip\" href=\"#main\">Skip to the content</a>\n<header class=\"wrap\">\n";
     h += fmt::format("<h1>camdb catalogue</h1>\n<p>Library version <span id=\"libraryVersion\" "
                      "data-library-version=\"{0}\">{0}</span>, JSON contract <code id=\"format\" "
                      "data-format=\"{1}\">{1}</code>: {2} catalogue models, {3} property codes, {4} names in the "
                      "model-name list.</p>\n",
                      esc(version), kDumpFormat, models.size(), std::size(kPropertyCodes), names->size());
-    h += "<nav aria-label=\"Contents\"><ul><li><a href=\"#models\">Models</a></li><li><a href=\"#coverage\">Coverage "
-         "matrix</a></li><li><a href=\"#gaps\">Intended gaps</a></li><li><a href=\"#names\">Model-name list</a></li>"
-         "<li><a href=\"#records\">Each model</a></li></ul></nav>\n</header>\n<main id=\"main\">\n";
-    h += "<div class=\"filter\" id=\"filter-form\" role=\"search\" hidden>"
+    h += "<nav aria-label=\"Contents\"><ul><li><a href=\"#models\">Models</a></li><li id=\"nav-compare\" hidden><a "
+         "href=\"#compare\">Compare two</a></li><li><a href=\"#coverage\">Coverage matrix</a></li>"
+         "<li><a href=\"#gaps\">Intended gaps</a></li>"
+         "<li><a href=\"#names\">Model-name list</a></li><li><a href=\"#records\">Each model</a></li></ul></nav>\n"
+         "</header>\n<main id=\"main\">\n";
+    h += "<div class=\"filter wrap\" id=\"filter-form\" role=\"search\" hidden>"
          "<label for=\"filter\">Filter models by name, alias or ID</label>"
          "<input id=\"filter\" type=\"search\" autocomplete=\"off\" spellcheck=\"false\">"
          "<output id=\"filter-status\" for=\"filter\" aria-live=\"polite\"></output></div>\n";
 
     // Overview.
-    h += "<section id=\"models\" aria-labelledby=\"models-h\">\n<h2 id=\"models-h\">Models</h2>\n"
-         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Models\"><table>\n"
-         "<caption>The catalogue, in catalogue order</caption>\n<thead><tr><th scope=\"col\">Position</th>"
-         "<th scope=\"col\">Model ID</th><th scope=\"col\">Model name</th><th scope=\"col\">Alias names</th>"
-         "<th scope=\"col\">Image sizes</th></tr></thead>\n<tbody>\n";
+    h += "<section id=\"models\" class=\"wrap\" aria-labelledby=\"models-h\">\n<h2 id=\"models-h\">Models</h2>\n"
+         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Table of the models\"><table class=\"cards\">\n"
+         "<caption>The catalogue, in catalogue order; a name opens its sheet</caption>\n<thead><tr>"
+         "<th scope=\"col\">#</th><th scope=\"col\">Model ID</th><th scope=\"col\">Model name</th>"
+         "<th scope=\"col\">Alias names</th><th scope=\"col\">Image sizes</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = 0; i < models.size(); ++i) {
         const RecordView& r = models[i];
-        std::string aliases, sizes;
+        std::string aliases;
         for (const std::string& a : r.aliases) aliases += (aliases.empty() ? "" : ", ") + esc(a);
-        for (const camdb::ImageSize& s : r.imageSizes)
-            sizes += fmt::format("{}{} {}×{}", sizes.empty() ? "" : ", ", esc(s.label), s.width, s.height);
         h += fmt::format("<tr{}><td>{}</td><td><code>{}</code></td><th scope=\"row\"><a href=\"#{}\">{}</a></th>"
-                         "<td>{}</td><td>{}</td></tr>\n",
+                         "<td{}>{}</td><td>{}</td></tr>\n",
                          modelAttributes(r), i, hex(r.modelId, 8), modelAnchor(r.modelId), esc(r.modelName),
-                         aliases.empty() ? "—" : aliases, sizes.empty() ? "—" : sizes);
+                         aliases.empty() ? " class=\"none\"" : "", aliases.empty() ? "—" : aliases, imageSizesHtml(r));
     }
     h += "</tbody></table></div>\n</section>\n";
 
+    // Filled by the script from the sheets below; without it there is nothing to show.
+    h += "<section id=\"compare\" class=\"wrap\" aria-labelledby=\"compare-h\" hidden>\n"
+         "<h2 id=\"compare-h\">Compare two models</h2>\n<div class=\"pick\">"
+         "<label for=\"compare-a\">First model</label><select id=\"compare-a\"></select>"
+         "<label for=\"compare-b\">Second model</label><select id=\"compare-b\"></select>"
+         "<label><input type=\"checkbox\" id=\"compare-only\"> only the differing properties</label>"
+         "<output id=\"compare-status\" aria-live=\"polite\"></output></div>\n"
+         "<p>Each cell holds a model's answers for a code: per group of modes the data type, access, default, "
+         "current value, allowed values and dataset size, then the value call's answer. Cells marked ≠ differ in some "
+         "mode or in the value call.</p>\n"
+         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Table of the comparison\">"
+         "<table id=\"compare-table\">\n"
+         "<caption>The answers of the two models side by side</caption>\n<thead><tr><th scope=\"col\">Property</th>"
+         "<th scope=\"col\" id=\"compare-a-h\">First</th><th scope=\"col\" id=\"compare-b-h\">Second</th></tr></thead>\n"
+         "<tbody><tr><td colspan=\"3\">—</td></tr></tbody></table></div>\n</section>\n";
+
     // Coverage, as `camdb matrix` counts it: a description in any known mode.
     const std::vector<std::optional<int32_t>> modes(std::begin(kModes), std::end(kModes));
-    h += "<section id=\"coverage\" aria-labelledby=\"coverage-h\">\n<h2 id=\"coverage-h\">Coverage matrix</h2>\n";
+    h += "<section id=\"coverage\" aria-labelledby=\"coverage-h\">\n<div class=\"wrap\"><h2 id=\"coverage-h\">"
+         "Coverage matrix</h2>\n";
     h += fmt::format("<p>A cell says what answers a name: <b>both</b> a description and a value, the <b>desc</b>ription "
                      "only, the <b>value</b> only, or nothing (—); a description counts when it answers in any of "
-                     "the modes {}. An intended <b>gap</b> links to its reason. Each cell links to the answer.</p>\n",
+                     "the modes {}. An intended <b>gap</b> links to its reason. Each cell links to the answer.</p>"
+                     "</div>\n",
                      esc(modesWords(modes)));
-    h += "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Coverage matrix\"><table class=\"matrix\">\n"
-         "<caption>Catalogue names × property codes</caption>\n<thead><tr><th scope=\"col\">Name</th>";
+    h += "<div class=\"matrix-box\" tabindex=\"0\" role=\"region\" aria-label=\"Table of the coverage matrix\"><table "
+         "class=\"matrix\">\n<caption>Catalogue names × property codes</caption>\n<thead><tr><th scope=\"col\">Name</th>";
     for (uint16_t code : kPropertyCodes)
         h += fmt::format("<th scope=\"col\" data-code=\"{0}\"><abbr title=\"{1}\">{0}</abbr></th>", codeText(code),
                          esc(camdb::findProperty(code)->label));
@@ -411,19 +437,21 @@ int runCatalogue(const CatalogueOptions& options) {
     }
     h += "</tbody></table></div>\n</section>\n";
 
-    h += "<section id=\"gaps\" aria-labelledby=\"gaps-h\">\n<h2 id=\"gaps-h\">Intended gaps</h2>\n<ol>\n";
+    h += "<section id=\"gaps\" class=\"wrap\" aria-labelledby=\"gaps-h\">\n<h2 id=\"gaps-h\">Intended gaps</h2>\n<ol>\n";
     for (std::size_t i = 0; i < std::size(camdb::tableGaps); ++i) {
         const camdb::TableGap& gap = camdb::tableGaps[i];
         std::string codes;
         for (uint16_t code : gap.codes) codes += (codes.empty() ? "" : ", ") + codeText(code);
-        h += fmt::format("<li id=\"{}\"><b>{}</b>, <code>{}</code>: {}.</li>\n", gapAnchor(i), esc(gap.name), codes,
-                         esc(gap.reason));
+        const RecordView* owner = modelOfName(gap.name);
+        h += fmt::format("<li id=\"{}\" data-name=\"{}\"{}><b>{}</b>, <code>{}</code>: {}.</li>\n", gapAnchor(i),
+                         esc(gap.name), owner ? fmt::format(" data-model-id=\"{}\"", hex(owner->modelId, 8)) : "",
+                         esc(gap.name), codes, esc(gap.reason));
     }
     h += "</ol>\n</section>\n";
 
     // The model-name list and the record each name selects.
-    h += "<section id=\"names\" aria-labelledby=\"names-h\">\n<h2 id=\"names-h\">Model-name list</h2>\n"
-         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Model-name list\"><table>\n"
+    h += "<section id=\"names\" class=\"wrap\" aria-labelledby=\"names-h\">\n<h2 id=\"names-h\">Model-name list</h2>\n"
+         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Table of the model-name list\"><table>\n"
          "<caption>Each name of the list and the record it selects</caption>\n<thead><tr><th scope=\"col\">#</th>"
          "<th scope=\"col\">Name</th><th scope=\"col\">Selects</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = 0; i < names->size(); ++i) {
@@ -445,25 +473,29 @@ int runCatalogue(const CatalogueOptions& options) {
     }
     h += "</tbody></table></div>\n</section>\n";
 
-    // One section per model.
-    h += "<section id=\"records\" aria-labelledby=\"records-h\">\n<h2 id=\"records-h\">Each model</h2>\n";
+    // One folded sheet per model; the address names the one to open.
+    h += "<section id=\"records\" class=\"wrap\" aria-labelledby=\"records-h\">\n<h2 id=\"records-h\">Each model</h2>\n"
+         "<p>A model's record items and its properties, a row per answer. Each model opens on a click.</p>\n";
     for (const RecordView& r : models) {
-        h += fmt::format("<section class=\"model\" id=\"{}\"{} aria-labelledby=\"{}-h\">\n<h3 id=\"{}-h\">{} "
-                         "<code>{}</code></h3>\n",
-                         modelAnchor(r.modelId), modelAttributes(r), modelAnchor(r.modelId), modelAnchor(r.modelId),
-                         esc(r.modelName), hex(r.modelId, 8));
+        camdb::Result<std::pair<std::string, int>> sheet = sheetHtml(r, idNames);
+        if (!sheet) return fail(sheet.error());
+        // The heading links to the sheet, so an address or a click opens it even without script.
+        h += fmt::format("<section class=\"model\"{0} aria-labelledby=\"{1}-h\">\n<h3 id=\"{1}-h\"><a href=\"#{1}\">"
+                         "{2}</a></h3>\n<details>\n<summary><code>{3}</code>, {4} image size{5}, {6} propert{7}"
+                         "</summary>\n<div class=\"body\" id=\"{1}\">\n<p class=\"back\"><a href=\"#models\">Back to "
+                         "the overview</a></p>\n",
+                         modelAttributes(r), modelAnchor(r.modelId), esc(r.modelName), hex(r.modelId, 8),
+                         r.imageSizes.size(), r.imageSizes.size() == 1 ? "" : "s", sheet->second,
+                         sheet->second == 1 ? "y" : "ies");
         h += recordHtml(r);
-        for (uint16_t code : kPropertyCodes) {
-            camdb::Result<std::string> p = propertyHtml(r, code, idNames);
-            if (!p) return fail(p.error());
-            h += *p;
-        }
-        h += "</section>\n";
+        h += sheet->first;
+        h += "</div>\n</details>\n</section>\n";
     }
     h += "</section>\n</main>\n";
-    h += fmt::format("<footer><p>Written by the camdb inspector {} from the library's answers.</p></footer>\n",
+    h += fmt::format("<footer class=\"wrap\"><p>Written by the camdb inspector {} from the library's answers.</p>"
+                     "</footer>\n",
                      CAMDB_INSPECTOR_VERSION);
-    h += fmt::format("<script>{}</script>\n</body>\n</html>\n", kScript);
+    h += fmt::format("<script>{}</script>\n</body>\n</html>\n", kCatalogueScript);
 
     std::FILE* file = std::fopen(options.html.c_str(), "wb");
     if (!file) return fail(kExitFailure, fmt::format("cannot write {}", quotedText(options.html)));
