@@ -31,13 +31,13 @@ using Answer = int32_t (*)(CamData& record, uint32_t* byteCount, void* buffer) n
 
 template <uint32_t CamData::*Field>
 int32_t number32(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    return Reply(byteCount, buffer).answer(4, [&](DatasetWriter& out) { out.u32(record.*Field); });
+    return Reply(byteCount, buffer).answer(CAMDB_ITEM_U32_BYTES, [&](DatasetWriter& out) { out.u32(record.*Field); });
 }
 
 // The low 16 bits of a field.
 template <uint32_t CamData::*Field>
 int32_t number16(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    return Reply(byteCount, buffer).answer(2, [&](DatasetWriter& out) { out.u16(uint16_t(record.*Field)); });
+    return Reply(byteCount, buffer).answer(CAMDB_ITEM_U16_BYTES, [&](DatasetWriter& out) { out.u16(uint16_t(record.*Field)); });
 }
 
 // A text with its terminator, of the size the record keeps for it.
@@ -63,7 +63,7 @@ int32_t imageSizes(CamData& record, uint32_t* byteCount, void* buffer) noexcept 
 // The area is normalised in the record itself, so later readers see the same
 // values: Top and Bottom in order, and an area covering the whole default
 // thumbnail given as no area at all.
-void normaliseThumbnailArea(uint32_t (&area)[4]) noexcept {
+void normaliseThumbnailArea(uint32_t (&area)[kThumbnailAreaValues]) noexcept {
     if (area[kTop] > area[kBottom]) {
         const uint32_t top = area[kTop];
         area[kTop] = area[kBottom];
@@ -74,7 +74,7 @@ void normaliseThumbnailArea(uint32_t (&area)[4]) noexcept {
 }
 
 int32_t thumbnailArea(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    return Reply(byteCount, buffer).answer(16, [&](DatasetWriter& out) {
+    return Reply(byteCount, buffer).answer(CAMDB_THUMBNAIL_AREA_BYTES, [&](DatasetWriter& out) {
         normaliseThumbnailArea(record.ThumbnailArea);
         out.u32(record.ThumbnailArea[kLeft]);
         out.u32(record.ThumbnailArea[kRight]);
@@ -93,7 +93,7 @@ int32_t thumbnailSize(CamData& record, uint32_t* byteCount, void* buffer) noexce
             break;
         }
     }
-    return Reply(byteCount, buffer).answer(8, [&](DatasetWriter& out) {
+    return Reply(byteCount, buffer).answer(CAMDB_THUMBNAIL_SIZE_BYTES, [&](DatasetWriter& out) {
         out.u32(width);
         out.u32(height);
     });

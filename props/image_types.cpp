@@ -10,7 +10,6 @@ constexpr uint16_t kImageTypeCode = 0xD02C;
 // Every AUINT32 of this property holds six elements.
 constexpr uint32_t kElements = 6;
 constexpr uint32_t kArrayBytes = 4 + 4 * kElements;    // 28: count, then the elements
-constexpr uint32_t kHeadBytes = 5;
 // Where the enumeration values start: head, default, current, FormFlag, NumberOfValues.
 constexpr uint32_t kEnumerationOffset = kHeadBytes + 2 * kArrayBytes + 1 + 2;
 static_assert(kEnumerationOffset == 64);
@@ -143,6 +142,7 @@ constexpr auto kImageTypeForm = [](const ImageTypeRow& row, std::string_view nam
             const ImageType& t = list[i];
             writeArray(w, last.height, last.width, last.code, t.height, t.width, t.code);
         }
+        w.zeros(kTrailingZeros);
     });
 };
 

@@ -18,9 +18,19 @@
 
 namespace camdb::props {
 
-enum DataType : uint16_t { kUint8 = 0x0002, kUint16 = 0x0004, kUint32 = 0x0006, kAuint32 = 0x4006, kStr = 0xFFFF };
-enum Access : uint8_t { kGetOnly = 0x00, kGetSet = 0x01 };
-enum FormFlag : uint8_t { kNoForm = 0x00, kEnumerationForm = 0x02 };
+// The dataset's codes, as camdb.h names them.
+enum DataType : uint16_t {
+    kUint8 = CAMDB_TYPE_UINT8,
+    kUint16 = CAMDB_TYPE_UINT16,
+    kUint32 = CAMDB_TYPE_UINT32,
+    kAuint32 = CAMDB_TYPE_AUINT32,
+    kStr = CAMDB_TYPE_STR
+};
+enum Access : uint8_t { kGetOnly = CAMDB_GET_ONLY, kGetSet = CAMDB_GET_SET };
+enum FormFlag : uint8_t { kNoForm = CAMDB_FORM_NONE, kEnumerationForm = CAMDB_FORM_ENUMERATION };
+
+// The head's size, where FactoryDefaultValue starts.
+inline constexpr uint32_t kHeadBytes = CAMDB_PROP_HEAD_BYTES;
 
 // One call's arguments, for the handlers that read more than the model name. The
 // mode pointer has been read once (modeGiven false for a null pointer, and then
@@ -38,6 +48,9 @@ constexpr void writeHead(DatasetWriter& w, uint16_t code, DataType type, Access 
     w.u16(type);
     w.u8(access);
 }
+static_assert(CAMDB_PROP_CODE_AT == 0 && CAMDB_PROP_DATA_TYPE_AT == 2 && CAMDB_PROP_GET_SET_AT == 4 &&
+                  kHeadBytes == CAMDB_PROP_GET_SET_AT + 1,
+              "writeHead writes the head camdb.h lays out");
 
 // A handler takes the host's arguments as they came, so that the dispatch ends in
 // a jump to it (the value function passes no mode).
@@ -250,6 +263,7 @@ constexpr int32_t enumeration8(Out& reply, uint16_t code, Access access, std::sp
             w.bytes(values.data(), count);
         else
             w.lowBytes(values);
+        w.zeros(trailingZeros);
     });
 }
 
@@ -274,8 +288,18 @@ constexpr int32_t enumeration16(Out& reply, uint16_t code, Access access, std::s
 // are written once, in constant evaluation, by the forms above from the readable
 // rows, and a call scans the keys and copies. Equal answers are kept once.
 
+// Not constexpr: reached in constant evaluation, it stops the build, naming itself.
+inline void aFormWritesOtherThanTheSizeItStates() noexcept {}
+
+// The byte past each recorded answer that tells an overlong fill (below).
+inline constexpr uint32_t kRecorderSlack = 1;
+
 // Answers like a Reply, into a block of the prepared bytes; without a block it
 // takes the size only.
+//
+// The writer pads a short fill and drops what runs past the end; a recorded
+// answer gets one byte more than its stated size, so that a form writing other
+// than the size it states ends anywhere but there, and the build stops.
 struct Recorder {
     uint8_t* block = nullptr;
     uint32_t size = 0;
@@ -283,8 +307,9 @@ struct Recorder {
     constexpr int32_t answer(uint32_t n, Fill&& fill) noexcept {
         size = n;
         if (block != nullptr) {
-            DatasetWriter w(block, n);
+            DatasetWriter w(block, n + kRecorderSlack);
             fill(w);
+            if (w.position() != n) aFormWritesOtherThanTheSizeItStates();
         }
         return StatusOk;
     }
@@ -379,7 +404,7 @@ constexpr bool answersEveryName(const PreparedTable<Keys, Bytes>& table) noexcep
 template <const auto& Rows, auto Encode>
 struct Prepare {
     static constexpr std::size_t kKeys = rowCount(Rows);
-    static constexpr auto kFull = prepareInto<kKeys, preparedBytesAtMost<Rows, Encode>(), Rows, Encode>();
+    static constexpr auto kFull = prepareInto<kKeys, preparedBytesAtMost<Rows, Encode>() + kRecorderSlack, Rows, Encode>();
     static constexpr PreparedTable<kKeys, kFull.used> kTable = trimmed<kKeys, kFull.used>(kFull);
     static_assert(answersEveryName<Rows, Encode>(kTable), "a prepared answer is not what its row encodes");
 };
@@ -407,7 +432,6 @@ int32_t answerPrepared(std::string_view key, Reply& reply) noexcept {
 
 // The value function's answer is the description's FactoryDefaultValue: the
 // ValueBytes after the head.
-constexpr uint32_t kHeadBytes = 5;
 
 template <const auto& Table, uint32_t ValueBytes>
 int32_t answerPreparedValue(std::string_view key, Reply& reply) noexcept {

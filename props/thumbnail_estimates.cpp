@@ -168,7 +168,7 @@ constexpr uint32_t arrayBytes(std::size_t n) noexcept { return 4 + 4 * static_ca
 template <uint16_t Code>
 constexpr auto kArrayForm = [](const auto& row, std::string_view, auto& out) {
     const std::span<const uint32_t> values = row.values;
-    return out.answer(5 + 2 * arrayBytes(values.size()) + 1, [&](DatasetWriter& w) {
+    return out.answer(kHeadBytes + 2 * arrayBytes(values.size()) + 1, [&](DatasetWriter& w) {
         writeHead(w, Code, kAuint32, kGetOnly);
         writeArray(w, values);  // FactoryDefaultValue
         writeArray(w, values);  // CurrentValue
