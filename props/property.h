@@ -74,6 +74,7 @@ inline constexpr std::string_view kW9Group[] = {"Fennic W9", "Nuvo Orla 90", "Ve
 // model name joins, or an internal row key (camdb/property_tables.hpp), which
 // tests/internal/props_table_keys_test.cpp holds through each Property's tables.
 struct Key {
+    constexpr Key() noexcept = default;
     constexpr Key(const char* single) : name(single) {}
     constexpr Key(std::string_view single) : name(single) {}
     template <std::size_t N>
@@ -100,10 +101,10 @@ constexpr Key rowKey(const Row& row) noexcept {
 
 // The rows of a table as its property counts them: a row keyed by a name group
 // stands for one row per name.
-template <class Row, std::size_t N>
-constexpr std::size_t rowCount(const Row (&rows)[N]) noexcept {
+template <class Rows>
+constexpr std::size_t rowCount(const Rows& rows) noexcept {
     std::size_t count = 0;
-    for (const Row& row : rows) count += rowKey(row).names().size();
+    for (const auto& row : rows) count += rowKey(row).names().size();
     return count;
 }
 
