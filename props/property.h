@@ -108,29 +108,44 @@ constexpr std::size_t rowCount(const Rows& rows) noexcept {
     return count;
 }
 
+// The scan: the position of the first of the keys that is `key`, or keys.size()
+// for none; an empty key never matches. The keys are a flat array of names, and
+// what a match selects lies at the same position in a parallel array.
+template <std::size_t N>
+std::size_t scanKeys(const std::array<std::string_view, N>& keys, std::string_view key) noexcept {
+    if (key.empty()) return N;
+    for (std::size_t i = 0; i < N; ++i)
+        if (sameText(keys[i], key)) return i;
+    return N;
+}
+
 // A table's keys one name each, in table order (a name group's names where its row
-// stands), with the row each names: what a scan reads.
-struct FlatKey {
-    std::string_view name;
-    std::size_t row;
+// stands), and beside them the row each names: what a scan reads.
+template <std::size_t N>
+struct FlatKeys {
+    std::array<std::string_view, N> names{};
+    std::array<uint16_t, N> rows{};
 };
 
 template <const auto& Rows>
 inline constexpr auto flatKeys = [] {
-    std::array<FlatKey, rowCount(Rows)> keys{};
+    static_assert(std::size(Rows) <= UINT16_MAX);
+    FlatKeys<rowCount(Rows)> keys;
     std::size_t k = 0;
     for (std::size_t row = 0; row < std::size(Rows); ++row)
-        for (const Key key = rowKey(Rows[row]); std::string_view name : key.names()) keys[k++] = {name, row};
+        for (const Key key = rowKey(Rows[row]); std::string_view name : key.names()) {
+            keys.names[k] = name;
+            keys.rows[k++] = static_cast<uint16_t>(row);
+        }
     return keys;
 }();
 
 // The first row, in table order, whose key is `key`; an empty key never matches.
 template <const auto& Rows>
 const std::remove_reference_t<decltype(Rows[0])>* findRow(std::string_view key) noexcept {
-    if (key.empty()) return nullptr;
-    for (const FlatKey& flat : flatKeys<Rows>)
-        if (sameText(flat.name, key)) return &Rows[flat.row];
-    return nullptr;
+    constexpr const auto& keys = flatKeys<Rows>;
+    const std::size_t at = scanKeys(keys.names, key);
+    return at < keys.names.size() ? &Rows[keys.rows[at]] : nullptr;
 }
 
 // A table as the check of its keys reads it (tests/internal): its row count and
@@ -316,16 +331,17 @@ struct Recorder {
     }
 };
 
-// One key of a prepared table (a name group gives one key per name, in group
-// order, where its row stands) and where its answer lies in the table's bytes.
+// Where a key's answer lies in its table's bytes.
 struct PreparedRow {
-    std::string_view key;
     uint32_t offset;
     uint32_t size;
 };
 
+// The keys of a prepared table (a name group gives one key per name, in group
+// order, where its row stands), each key's answer at the key's position in rows.
 template <std::size_t Keys, std::size_t Bytes>
 struct PreparedTable {
+    std::array<std::string_view, Keys> keys{};
     std::array<PreparedRow, Keys> rows{};
     std::array<uint8_t, Bytes> bytes{};
     std::size_t used = 0;  // the bytes taken
@@ -356,7 +372,8 @@ constexpr PreparedTable<Keys, Capacity> prepareInto() noexcept {
             const auto offset = static_cast<uint32_t>(table.used);
             Recorder out{table.bytes.data() + offset};
             Encode(row, name, out);
-            table.rows[k] = {name, offset, out.size};
+            table.keys[k] = name;
+            table.rows[k] = {offset, out.size};
             // An earlier key with the same answer: share its bytes.
             for (std::size_t earlier = 0; earlier < k; ++earlier) {
                 const PreparedRow& other = table.rows[earlier];
@@ -377,6 +394,7 @@ constexpr PreparedTable<Keys, Capacity> prepareInto() noexcept {
 template <std::size_t Keys, std::size_t Bytes, std::size_t Capacity>
 constexpr PreparedTable<Keys, Bytes> trimmed(const PreparedTable<Keys, Capacity>& full) noexcept {
     PreparedTable<Keys, Bytes> table;
+    table.keys = full.keys;
     table.rows = full.rows;
     for (std::size_t i = 0; i < Bytes; ++i) table.bytes[i] = full.bytes[i];
     table.used = Bytes;
@@ -391,11 +409,12 @@ constexpr bool answersEveryName(const PreparedTable<Keys, Bytes>& table) noexcep
     std::size_t k = 0;
     for (const auto& row : Rows)
         for (const Key key = rowKey(row); std::string_view name : key.names()) {
+            const std::string_view preparedKey = table.keys[k];
             const PreparedRow& prepared = table.rows[k++];
             std::array<uint8_t, 1024> encoded{};
             Recorder out{encoded.data()};
             Encode(row, name, out);
-            if (prepared.key != name || prepared.size != out.size || prepared.offset + out.size > Bytes) return false;
+            if (preparedKey != name || prepared.size != out.size || prepared.offset + out.size > Bytes) return false;
             for (uint32_t i = 0; i < out.size; ++i)
                 if (table.bytes[prepared.offset + i] != encoded[i]) return false;
         }
@@ -414,13 +433,12 @@ struct Prepare {
 template <const auto& Rows, auto Encode>
 inline constexpr const auto& prepared = Prepare<Rows, Encode>::kTable;
 
-// The first key, in table order, that is `key`; an empty key never matches.
+// The answer of the first key, in table order, that is `key`; an empty key never
+// matches.
 template <std::size_t Keys, std::size_t Bytes>
 const PreparedRow* findPrepared(const PreparedTable<Keys, Bytes>& table, std::string_view key) noexcept {
-    if (key.empty()) return nullptr;
-    for (const PreparedRow& row : table.rows)
-        if (sameText(row.key, key)) return &row;
-    return nullptr;
+    const std::size_t at = scanKeys(table.keys, key);
+    return at < Keys ? &table.rows[at] : nullptr;
 }
 
 // The prepared answer of the key; 96 when no key matches.
