@@ -12,15 +12,11 @@ constexpr const auto& k0001Rows = sheetColumn<&SheetRow::p0001>;  // every key b
 constexpr const auto& k5A01Rows = sheetColumn<&SheetRow::p5A01>;
 constexpr const auto& k5A02Rows = sheetColumn<&SheetRow::p5A02>;
 
-constexpr TableView k0001Tables[] = {tableOf<k0001Rows>()};
-constexpr TableView k5A01Tables[] = {tableOf<k5A01Rows>()};
-constexpr TableView k5A02Tables[] = {tableOf<k5A02Rows>()};
-
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0x0001, describeFixedValue<k0001Rows, 0x0001>, bareFixedValue<k0001Rows, 0x0001>, k0001Tables);
-CAMDB_PROPS_SERVE(0x5A01, describeFixedValue<k5A01Rows, 0x5A01>, bareFixedValue<k5A01Rows, 0x5A01>, k5A01Tables);
-CAMDB_PROPS_SERVE(0x5A02, describeFixedValue<k5A02Rows, 0x5A02>, bareFixedValue<k5A02Rows, 0x5A02>, k5A02Tables);
+CAMDB_PROPS_SERVE(0x0001, describeFixedValue<k0001Rows, 0x0001>, bareFixedValue<k0001Rows, 0x0001>, tablesOf<k0001Rows>);
+CAMDB_PROPS_SERVE(0x5A01, describeFixedValue<k5A01Rows, 0x5A01>, bareFixedValue<k5A01Rows, 0x5A01>, tablesOf<k5A01Rows>);
+CAMDB_PROPS_SERVE(0x5A02, describeFixedValue<k5A02Rows, 0x5A02>, bareFixedValue<k5A02Rows, 0x5A02>, tablesOf<k5A02Rows>);
 
 }  // namespace camdb::props

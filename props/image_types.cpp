@@ -68,11 +68,9 @@ constexpr auto kImageTypeValueForm = [](const ImageTypeRow&, std::string_view, a
 
 constexpr const auto& kImageTypes = prepared<kImageTypeRows, kImageTypeForm>;
 
-constexpr TableView kImageTypeTables[] = {tableOf<kImageTypeRows>()};
-
 }  // namespace
 
 CAMDB_PROPS_SERVE(0xD02C, describePrepared<kImageTypes>, (valuePrepared<kImageTypeRows, kImageTypeValueForm, kImageTypes>),
-                  kImageTypeTables);
+                  tablesOf<kImageTypeRows>);
 
 }  // namespace camdb::props

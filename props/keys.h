@@ -113,4 +113,9 @@ constexpr TableView tableOf() noexcept {
     return {std::size(Rows), &keyOf<Rows>};
 }
 
+// The tables a property's handlers compare names with, named where the property is
+// served (CAMDB_PROPS_SERVE).
+template <const auto&... Rows>
+inline constexpr TableView tablesOf[] = {tableOf<Rows>()...};
+
 }  // namespace camdb::props

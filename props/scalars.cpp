@@ -11,15 +11,11 @@ constexpr const auto& kRowsD046 = sheetColumn<&SheetRow::pD046>;  // no "Fennic 
 constexpr const auto& kRowsD047 = sheetColumn<&SheetRow::pD047>;
 constexpr const auto& kModelIdRows = sheetColumn<&SheetRow::pD049>;
 
-constexpr TableView kTablesD046[] = {tableOf<kRowsD046>()};
-constexpr TableView kTablesD047[] = {tableOf<kRowsD047>()};
-constexpr TableView kModelIdTables[] = {tableOf<kModelIdRows>()};
-
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD046, describeFixedValue<kRowsD046, 0xD046>,    bareFixedValue<kRowsD046, 0xD046>,    kTablesD046);
-CAMDB_PROPS_SERVE(0xD047, describeFixedValue<kRowsD047, 0xD047>,    bareFixedValue<kRowsD047, 0xD047>,    kTablesD047);
-CAMDB_PROPS_SERVE(0xD049, describeFixedValue<kModelIdRows, 0xD049>, bareFixedValue<kModelIdRows, 0xD049>, kModelIdTables);
+CAMDB_PROPS_SERVE(0xD046, describeFixedValue<kRowsD046, 0xD046>,    bareFixedValue<kRowsD046, 0xD046>,    tablesOf<kRowsD046>);
+CAMDB_PROPS_SERVE(0xD047, describeFixedValue<kRowsD047, 0xD047>,    bareFixedValue<kRowsD047, 0xD047>,    tablesOf<kRowsD047>);
+CAMDB_PROPS_SERVE(0xD049, describeFixedValue<kModelIdRows, 0xD049>, bareFixedValue<kModelIdRows, 0xD049>, tablesOf<kModelIdRows>);
 
 }  // namespace camdb::props

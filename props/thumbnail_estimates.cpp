@@ -42,14 +42,11 @@ constexpr auto kBareArrayForm = [](const auto& row, std::string_view, auto& out)
 constexpr const auto& kAreas = prepared<kAreaRows, kArrayForm<kThumbnailAreaCode>>;
 constexpr const auto& kEstimates = prepared<kEstimateRows, kArrayForm<kSizeEstimatesCode>>;
 
-constexpr TableView kAreaTables[] = {tableOf<kAreaRows>()};
-constexpr TableView kEstimateTables[] = {tableOf<kEstimateRows>()};
-
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD02D, describePrepared<kAreas>, (valuePrepared<kAreaRows, kBareArrayForm, kAreas>), kAreaTables);
+CAMDB_PROPS_SERVE(0xD02D, describePrepared<kAreas>, (valuePrepared<kAreaRows, kBareArrayForm, kAreas>), tablesOf<kAreaRows>);
 CAMDB_PROPS_SERVE(0xD048, describePrepared<kEstimates>, (valuePrepared<kEstimateRows, kBareArrayForm, kEstimates>),
-                  kEstimateTables);
+                  tablesOf<kEstimateRows>);
 
 }  // namespace camdb::props
