@@ -13,10 +13,11 @@
 
 namespace {
 
-constexpr uint32_t kModelCount = 41;
-constexpr uint32_t kNameCount = 48;
+// The counts of the fixture (support/expected_catalogue.h).
+constexpr auto kModelCount = uint32_t(std::size(expected::kCatalogue));
+constexpr auto kNameCount = uint32_t(std::size(expected::kModelNames));
 constexpr uint32_t kSlotBytes = 260;
-constexpr uint32_t kNameBufferBytes = 4 + kSlotBytes * kNameCount;  // 12,484
+constexpr uint32_t kNameBufferBytes = 4 + kSlotBytes * kNameCount;
 constexpr uint32_t kSentinelId = 0xA5A5A5A5;
 
 // A record pointer that the library never hands out, to see whether a call wrote the variable.
@@ -45,7 +46,7 @@ TEST(EnumCamModelId, ReportsEveryPositionInCatalogueOrder) {
 }
 
 TEST(EnumCamModelId, PastTheLastPositionReportsNoMoreItemsAndWritesNothing) {
-    for (uint32_t index : {41u, 42u, 1000u, 0x80000000u, 0xFFFFFFFFu}) {
+    for (uint32_t index : {kModelCount, kModelCount + 1, 1000u, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(index);
         uint32_t id = kSentinelId;
         EXPECT_EQ(RKEnumCamModelID(index, &id), StatusNoMoreItems);
@@ -174,7 +175,7 @@ protected:
 };
 
 TEST_F(EnumModelNames, SizeQueryReportsTheNameCountWhateverCountHeld) {
-    for (uint32_t held : {0u, 1u, 47u, 48u, 49u, 12484u, 0xFFFFFFFFu}) {
+    for (uint32_t held : {0u, 1u, kNameCount - 1, kNameCount, kNameCount + 1, kNameBufferBytes, 0xFFFFFFFFu}) {
         SCOPED_TRACE(held);
         uint32_t count = held;
         EXPECT_EQ(CDEnumCamModelName(&count, nullptr), StatusOk);
@@ -183,7 +184,7 @@ TEST_F(EnumModelNames, SizeQueryReportsTheNameCountWhateverCountHeld) {
 }
 
 TEST_F(EnumModelNames, CapacityBelowTheNameCountIsRefusedAndNothingWritten) {
-    for (uint32_t held : {0u, 1u, 47u}) {
+    for (uint32_t held : {0u, 1u, kNameCount - 1}) {
         SCOPED_TRACE(held);
         uint32_t count = held;
         EXPECT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusNotAvailable);
@@ -193,7 +194,7 @@ TEST_F(EnumModelNames, CapacityBelowTheNameCountIsRefusedAndNothingWritten) {
 }
 
 TEST_F(EnumModelNames, WritesTheListWhenCapacityIsEnough) {
-    for (uint32_t held : {48u, 49u, 0xFFFFFFFFu}) {
+    for (uint32_t held : {kNameCount, kNameCount + 1, 0xFFFFFFFFu}) {
         SCOPED_TRACE(held);
         std::fill(buffer.begin(), buffer.end(), kFill);
         uint32_t count = held;
@@ -202,7 +203,7 @@ TEST_F(EnumModelNames, WritesTheListWhenCapacityIsEnough) {
         expectFullList();
     }
     EXPECT_STREQ(reinterpret_cast<const char*>(slot(0)), "Fennic K1");
-    EXPECT_STREQ(reinterpret_cast<const char*>(slot(47)), "Kivax4i");
+    EXPECT_STREQ(reinterpret_cast<const char*>(slot(kNameCount - 1)), expected::kModelNames[kNameCount - 1]);
 }
 
 TEST_F(EnumModelNames, SizeQueryThenListIsTheHostsCallingOrder) {

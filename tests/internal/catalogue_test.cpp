@@ -15,9 +15,8 @@
 
 namespace {
 
-constexpr std::size_t kPositions = 41;
-// The loops below index the independent copy by catalogue position.
-static_assert(std::size(expected::kCatalogue) == kPositions);
+// The fixture's positions (support/expected_catalogue.h).
+constexpr std::size_t kPositions = std::size(expected::kCatalogue);
 
 // The estimates as a host receives them: quality, format, size code, bytes LE.
 std::vector<uint8_t> packed(const expected::EstimateArray& array) {

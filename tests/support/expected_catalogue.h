@@ -85,7 +85,7 @@ inline constexpr EstimateArray kEstimateArrays[16] = {
 };
 
 // The catalogue in catalogue order.
-inline constexpr Model kCatalogue[41] = {
+inline constexpr Model kCatalogue[] = {
     {0x70333031, "Fennic K1", "", 1, 1, {0, 0, 0, 0}, 1, 0, 1, 1, 0x1F00, 0x0, 0x0, 0, 0, 0, false},
     {0x70333033, "Fennic K1 Plus", "", 1, 1, {0, 0, 0, 0}, 1, 1, 1, 1, 0x1F00, 0x0, 0x0, 0, 0, 0, false},
     {0x70333032, "Fennic X3", "", 2, 1, {0, 0, 0, 0}, 1, 0, 1, 1, 0x0F00, 0x0, 0x0, 0, 0, 0, false},
@@ -130,7 +130,7 @@ inline constexpr Model kCatalogue[41] = {
 };
 
 // The model-name list in list order.
-inline constexpr const char* kModelNames[48] = {
+inline constexpr const char* kModelNames[] = {
     "Fennic K1",
     "Fennic K1 Plus",
     "Fennic X3",
