@@ -5,7 +5,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 WINE_ENV := WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all
 
-.PHONY: all deps native native-release win32 test test-native test-win32 test-python bench-python python wine-boot demo clean
+.PHONY: all deps native native-release win32 test test-native test-win32 test-python bench-python python wine-boot demo clean check-contributing
 
 all: native win32
 
@@ -54,6 +54,12 @@ demo: native-release
 
 clean:
 	rm -rf build
+
+# A throwaway model added through CONTRIBUTING.md's files in a scratch copy of the
+# tree, then each file left out in turn, with what the native suite says each time
+# (several native builds: not part of make test).
+check-contributing: deps
+	$(PYTHON) scripts/check_contributing.py --jobs $(JOBS) </dev/null
 
 # --- Python (python/): the package camdb over libcamdb.so through ctypes ---
 # Debian's python3 packages are /usr/bin/python3's, whatever python3 is first on PATH.

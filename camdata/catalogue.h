@@ -53,10 +53,10 @@ struct CatalogueEntry {
     std::string_view aliasNamesText = aliasNames;
 };
 
-// The 41 entries in catalogue order, the order of every scan.
+// The entries in catalogue order, the order of every scan.
 std::span<const CatalogueEntry> catalogue() noexcept;
 
-// The 48 names of the model-name list, in list order.
+// The names of the model-name list, in list order.
 std::span<const std::string_view> modelNameList() noexcept;
 
 }  // namespace camdb

@@ -131,7 +131,6 @@ constexpr bool imageSizesFit() {
     }
     return true;
 }
-static_assert(std::size(kCatalogue) == 41);
 static_assert(imageSizesFit());
 
 }  // namespace camdb::catalogue_rows
