@@ -9,6 +9,7 @@
 
 #include "camdb/camdb.h"
 #include "support/expected_catalogue.h"
+#include "support/known_names.h"
 #include "support/name_rule_cases.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST(EnumCamModelId, PastTheLastPositionReportsNoMoreItemsAndWritesNothing) {
     for (uint32_t index : {kModelCount, kModelCount + 1, 1000u, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(index);
         uint32_t id = kSentinelId;
-        EXPECT_EQ(RKEnumCamModelID(index, &id), StatusNoMoreItems);
+        EXPECT_EQ(RKEnumCamModelID(index, &id), StatusNoMoreItems) << camdb_test::fixtureDifference();
         EXPECT_EQ(id, kSentinelId);
     }
 }
@@ -158,7 +159,7 @@ protected:
     const uint8_t* slot(uint32_t i) const { return buffer.data() + 4 + kSlotBytes * i; }
 
     void expectFullList() const {
-        EXPECT_EQ(countField(), kNameCount);
+        EXPECT_EQ(countField(), kNameCount) << camdb_test::fixtureDifference();
         for (uint32_t i = 0; i < kNameCount; ++i) {
             SCOPED_TRACE(i);
             const char* name = expected::kModelNames[i];
@@ -179,7 +180,7 @@ TEST_F(EnumModelNames, SizeQueryReportsTheNameCountWhateverCountHeld) {
         SCOPED_TRACE(held);
         uint32_t count = held;
         EXPECT_EQ(CDEnumCamModelName(&count, nullptr), StatusOk);
-        EXPECT_EQ(count, kNameCount);
+        EXPECT_EQ(count, kNameCount) << camdb_test::fixtureDifference();
     }
 }
 
@@ -199,7 +200,7 @@ TEST_F(EnumModelNames, WritesTheListWhenCapacityIsEnough) {
         std::fill(buffer.begin(), buffer.end(), kFill);
         uint32_t count = held;
         ASSERT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusOk);
-        EXPECT_EQ(count, kNameCount);
+        EXPECT_EQ(count, kNameCount) << camdb_test::fixtureDifference();
         expectFullList();
     }
     EXPECT_STREQ(reinterpret_cast<const char*>(slot(0)), "Fennic K1");
@@ -209,9 +210,9 @@ TEST_F(EnumModelNames, WritesTheListWhenCapacityIsEnough) {
 TEST_F(EnumModelNames, SizeQueryThenListIsTheHostsCallingOrder) {
     uint32_t count = 0;
     ASSERT_EQ(CDEnumCamModelName(&count, nullptr), StatusOk);
-    ASSERT_EQ(count, kNameCount);
+    ASSERT_EQ(count, kNameCount) << camdb_test::fixtureDifference();
     ASSERT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusOk);
-    EXPECT_EQ(count, kNameCount);
+    EXPECT_EQ(count, kNameCount) << camdb_test::fixtureDifference();
     expectFullList();
 }
 

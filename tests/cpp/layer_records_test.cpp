@@ -11,6 +11,7 @@
 #include "camdb/camdb.hpp"
 #include "tests/support/fake_camera.h"
 #include "tests/support/expected_catalogue.h"
+#include "tests/support/known_names.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ TEST(LayerRecord, ResultValueOnErrorThrowsTheError) {
 TEST(LayerCatalogue, ModelIdsInCatalogueOrder) {
     camdb::Result<std::vector<uint32_t>> ids = camdb::modelIds();
     ASSERT_TRUE(ids.ok()) << ids.error().message;
-    ASSERT_EQ(ids->size(), std::size(expected::kCatalogue));
+    ASSERT_EQ(ids->size(), std::size(expected::kCatalogue)) << camdb_test::fixtureDifference();
     EXPECT_EQ((*ids)[0], 0x70333031u);
     EXPECT_EQ((*ids)[9], 0x70333038u);
     EXPECT_EQ((*ids)[31], 0x70333050u);
@@ -316,7 +317,7 @@ TEST(LayerCatalogue, ModelIdsInCatalogueOrder) {
 TEST(LayerCatalogue, ModelNamesInListOrder) {
     camdb::Result<std::vector<std::string>> names = camdb::modelNames();
     ASSERT_TRUE(names.ok()) << names.error().message;
-    ASSERT_EQ(names->size(), std::size(expected::kModelNames));
+    ASSERT_EQ(names->size(), std::size(expected::kModelNames)) << camdb_test::fixtureDifference();
     EXPECT_EQ((*names)[0], "Fennic K1");
     EXPECT_EQ((*names)[17], "Fennic W7");
     EXPECT_EQ((*names)[18], "Vela Nuvo 70");

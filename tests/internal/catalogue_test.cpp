@@ -11,6 +11,7 @@
 #include "camdata/record.h"
 #include "camdata/selection.h"
 #include "support/expected_catalogue.h"
+#include "support/known_names.h"
 #include "support/name_rule_cases.h"
 
 namespace {
@@ -125,7 +126,7 @@ void expectEqualButIndependent(const CamData& a, const CamData& b) {
 
 TEST(Catalogue, EveryEntryCopiesToItsExpectedRecord) {
     const auto entries = camdb::catalogue();
-    ASSERT_EQ(entries.size(), kPositions);
+    ASSERT_EQ(entries.size(), kPositions) << camdb_test::fixtureDifference();
     for (std::size_t pos = 0; pos < kPositions; ++pos) {
         SCOPED_TRACE(testing::Message() << "position " << pos);
         CamData* record = camdb::copyFromCatalogue(entries[pos]);
