@@ -5,7 +5,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 WINE_ENV := WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all
 
-.PHONY: all deps native native-release win32 test test-native test-win32 test-python bench-python python wine-boot demo clean check-contributing
+.PHONY: all deps native native-release inspector win32 test test-native test-win32 test-python bench-python python wine-boot demo clean check-contributing
 
 all: native win32
 
@@ -19,6 +19,13 @@ native: deps
 native-release: deps
 	cmake --preset native-release >/dev/null
 	cmake --build --preset native-release -j $(JOBS)
+
+# What `make demo` runs, and only that: the inspector and the library it loads.
+DEMO_TARGETS := camdb_cli
+
+inspector: deps
+	cmake --preset native-release >/dev/null
+	cmake --build --preset native-release -j $(JOBS) --target $(DEMO_TARGETS)
 
 win32: deps
 	cmake --preset win32 >/dev/null
@@ -42,7 +49,7 @@ test: test-native test-win32 fuzz-short test-tsan test-python
 CAMDB_INSPECTOR := build/native-release/cli/camdb
 
 # A narrated host session with a simulated camera, then two inspector calls.
-demo: native-release
+demo: inspector
 	$(CAMDB_INSPECTOR) tour
 	@echo
 	$(CAMDB_INSPECTOR) record "Fennic W8"
@@ -116,7 +123,8 @@ define run-fuzzers
 	  echo "fuzz_$$t: $(1) s"; \
 	  build/fuzz/fuzz/fuzz_$$t -max_total_time=$(1) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
 	    -artifact_prefix=fuzz/corpus-work/artifacts/$$t- fuzz/corpus-work/$$t fuzz/seeds/$$t \
-	    >fuzz/corpus-work/$$t.log 2>&1 </dev/null || { tail -n 80 fuzz/corpus-work/$$t.log; exit 1; }; \
+	    >fuzz/corpus-work/$$t.log 2>&1 </dev/null || { cat fuzz/corpus-work/$$t.log; \
+	    echo "fuzz_$$t: FAILED (output above, also in fuzz/corpus-work/$$t.log)"; exit 1; }; \
 	  grep -E 'DONE|stat::number_of_executed_units' fuzz/corpus-work/$$t.log; \
 	done
 endef
@@ -127,19 +135,27 @@ fuzz: fuzz-build
 fuzz-short: fuzz-build
 	$(call run-fuzzers,$(FUZZ_SHORT_SECONDS))
 
+# The long steps print their summary when they pass and their whole output when
+# they fail (scripts/run-quietly.sh); the whole output is kept in build/<preset>/.
+QUIETLY := bash scripts/run-quietly.sh
+GTEST_SUMMARY := '^\[==========\] .* ran|^\[  PASSED  \]|^\[  SKIPPED \]'
+
 # The public-API suite with ThreadSanitizer; its concurrency stress test runs STRESS_SECONDS.
 test-tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS) --target camdb_api_tests
-	CAMDB_STRESS_SECONDS=$(STRESS_SECONDS) TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	  build/tsan/tests/camdb_api_tests </dev/null
+	@$(QUIETLY) "ThreadSanitizer suite" build/tsan/camdb_api_tests.log $(GTEST_SUMMARY) -- \
+	  env CAMDB_STRESS_SECONDS=$(STRESS_SECONDS) TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  build/tsan/tests/camdb_api_tests
 
 # The behaviour suites under valgrind memcheck, in a build without sanitizers.
 memcheck: deps
 	cmake --preset memcheck >/dev/null
 	cmake --build --preset memcheck -j $(JOBS) --target camdb_api_tests camdb_internal_tests
-	$(VALGRIND) build/memcheck/tests/camdb_api_tests </dev/null
-	$(VALGRIND) build/memcheck/tests/camdb_internal_tests </dev/null
+	@$(QUIETLY) "valgrind, API suite" build/memcheck/camdb_api_tests.log $(GTEST_SUMMARY) -- \
+	  $(VALGRIND) build/memcheck/tests/camdb_api_tests
+	@$(QUIETLY) "valgrind, internal suite" build/memcheck/camdb_internal_tests.log $(GTEST_SUMMARY) -- \
+	  $(VALGRIND) build/memcheck/tests/camdb_internal_tests
 
 # Line and branch coverage of the library's sources from the behaviour suites and
 # the fuzz corpora (committed seeds, and the working corpora when present).

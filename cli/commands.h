@@ -21,10 +21,16 @@ enum ExitCode : int {
     kExitFailure = 4,    // the inspector itself failed: output not writable, no memory
 };
 
-// Prints "camdb: <message>" on stderr, or the error as one JSON object there after
-// setJsonErrors(true), and returns code. `status` is the library's status when the
-// error stems from its refusal.
-int fail(int code, std::string_view message, std::optional<int32_t> status = std::nullopt);
+// Prints "camdb: <message>" on stderr, then the hint (where to look next) on a line
+// of its own, or the error as one JSON object there after setJsonErrors(true)
+// (docs/json.md, "Errors"), and returns code. `status` is the library's status when
+// the error stems from its refusal.
+int fail(int code, std::string_view message, std::optional<int32_t> status = std::nullopt,
+         std::string_view hint = {});
+// As fail, the message followed by "; did you mean A, B or C?" for the suggestions
+// (quoted as texts when `quoted`), which JSON lists as `suggestions`, none included.
+int failSuggesting(int code, std::string_view message, const std::vector<std::string>& near, bool quoted,
+                   std::optional<int32_t> status = std::nullopt, std::string_view hint = {});
 // The exit code for an error of the layer; a status named in plain words.
 int fail(const camdb::Error& error);
 // Exit 1 for a name no call takes: "unknown model "X"", with the closest names
@@ -49,6 +55,8 @@ struct PropsOptions {
     std::string model;
     std::optional<int32_t> mode;
     bool json = false;
+    bool codes = false;  // the registry's codes instead, no model
+    bool keys = false;   // the row keys the property commands take instead, no model
 };
 struct PropOptions {
     std::string model;

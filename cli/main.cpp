@@ -1,4 +1,5 @@
 // camdb: a command-line inspector of the camera-model database, built on camdb.hpp.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include "arguments.h"
 #include "commands.h"
 #include "library_version.h"
+#include "render.h"
+#include "suggest.h"
 
 namespace {
 
@@ -63,8 +66,16 @@ int run(int argc, char** argv) {
     PropsOptions propsOptions;
     std::string propsMode;
     CLI::App* props = app.add_subcommand("props", "Every vendor property the model answers, decoded, one block each");
-    props->add_option("model", propsOptions.model, "Model name or property row key")->required();
+    CLI::Option* propsModel = props->add_option("model", propsOptions.model, "Model name or property row key");
     CLI::Option* propsModeOption = props->add_option("--mode", propsMode, kModeHelp);
+    CLI::Option* propsCodes =
+        props->add_flag("--codes", propsOptions.codes, "List the property codes the library knows, with their labels")
+            ->excludes(propsModel)
+            ->excludes(propsModeOption);
+    props->add_flag("--keys", propsOptions.keys, "List the model names and row keys the property commands take")
+        ->excludes(propsModel)
+        ->excludes(propsModeOption)
+        ->excludes(propsCodes);
     props->add_flag("--json", propsOptions.json, "Print JSON");
 
     PropOptions propOptions;
@@ -108,15 +119,19 @@ int run(int argc, char** argv) {
         if (argc > 2 && std::string_view(argv[1]) == "dump")
             for (int i = 2; i < argc; ++i)
                 if (std::string_view(argv[i]) == "--json")
-                    return fail(kExitUsage, "dump takes no --json: its output is JSON only\n"
-                                            "Run 'camdb dump --help' for usage.");
+                    return fail(kExitUsage, "dump takes no --json: its output is JSON only", std::nullopt,
+                                "Run 'camdb dump --help' for usage.");
         if (argc > 1 && argv[1][0] != '-') {
             const std::string_view command = argv[1];
-            const auto known = app.get_subcommands([command](const CLI::App* sub) { return sub->get_name() == command; });
-            if (known.empty())
-                return fail(kExitUsage, fmt::format("unknown command \"{}\"\nRun 'camdb --help' for the commands.", command));
+            std::vector<std::string> commands;
+            for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+                commands.push_back(sub->get_name());
+            if (std::find(commands.begin(), commands.end(), command) == commands.end())
+                return failSuggesting(kExitUsage, fmt::format("unknown command {}", quotedText(command)),
+                                      closestNames(command, commands, [](const std::string&) { return true; }), true,
+                                      std::nullopt, "Run 'camdb --help' for the commands.");
         }
-        return fail(kExitUsage, fmt::format("{}\nRun 'camdb --help' or 'camdb <command> --help' for usage.", e.what()));
+        return fail(kExitUsage, e.what(), std::nullopt, "Run 'camdb --help' or 'camdb <command> --help' for usage.");
     }
 
     auto mode = [](const CLI::Option* option, const std::string& text, std::optional<int32_t>& out,
@@ -136,6 +151,9 @@ int run(int argc, char** argv) {
     if (*names) return runNames(json);
     if (*record) return runRecord(recordOptions);
     if (*props) {
+        if (propsModel->count() == 0 && !propsOptions.codes && !propsOptions.keys)
+            return fail(kExitUsage, "props needs a model name or row key, or --codes or --keys", std::nullopt,
+                        "Run 'camdb props --help' for usage.");
         if (!mode(propsModeOption, propsMode, propsOptions.mode, error)) return error;
         return runProps(propsOptions);
     }

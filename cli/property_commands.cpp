@@ -7,12 +7,23 @@
 #include "commands.h"
 #include "known.h"
 #include "render.h"
+#include "suggest.h"
 
 namespace inspector {
 
 namespace {
 
 std::string codeText(uint16_t code) { return hex(code, 4); }
+
+constexpr std::string_view kCodesHint = "Run 'camdb props --codes' for the property codes and their labels.";
+
+// The registry's label of a code the library answers (every such code is registered).
+std::string_view labelOf(uint16_t code) {
+    const camdb::PropertyInfo* info = camdb::findProperty(code);
+    return info != nullptr ? info->label : std::string_view{};
+}
+
+std::string labelLine(uint16_t code) { return fmt::format("  {:<11}  {}\n", "Label", labelOf(code)); }
 
 std::string modesText(const std::vector<std::optional<int32_t>>& modes) {
     std::string out;
@@ -79,7 +90,7 @@ PropertyAnswer answerOf(const Asked& a) {
 }
 
 Json askedJson(uint16_t code, const Asked& a) {
-    Json j{{"code", codeText(code)}, {"size", a.bytes->size()}, {"bytes", hexString(*a.bytes)}};
+    Json j{{"code", codeText(code)}, {"label", labelOf(code)}, {"size", a.bytes->size()}, {"bytes", hexString(*a.bytes)}};
     if (a.description) j["description"] = descriptionJson(*a.description);
     else j["error"] = a.description.error().message;
     if (a.valueBytes && *a.valueBytes) {
@@ -101,12 +112,19 @@ std::string ptpNote(const Asked& a) {
         if (!value) return fmt::format("  {:<11}  not standard PTP: {}\n", "Note", value.error().message);
         departures.insert(departures.end(), value->departures.begin(), value->departures.end());
     }
-    std::vector<std::string> phrases, fields;
+    // After a misread text a standard parser reads on from where the misreading
+    // ended, so what it leaves is said as where it stops.
+    bool misread = false;
+    for (const camdb::PtpDeparture& d : departures) misread = misread || d.kind == camdb::PtpDepartureKind::CountedName;
+    std::vector<std::string> fields, stops, follows;
     std::size_t fieldBytes = 0;
     for (const camdb::PtpDeparture& d : departures) {
         if (d.kind == camdb::PtpDepartureKind::TrailingBytes) {
-            phrases.push_back(fmt::format("{} {}bytes follow {} (counted in the size)", d.count, d.allZero ? "zero " : "",
-                                          d.field));
+            if (misread)
+                stops.push_back(fmt::format("{} at offset {} ({} bytes unread)", d.field, d.offset, d.count));
+            else
+                follows.push_back(fmt::format("{} {}bytes follow {} (counted in the size)", d.count,
+                                              d.allZero ? "zero " : "", d.field));
         } else {
             fieldBytes = d.count;
             fields.push_back(d.field == "FactoryDefaultValue" ? "default"
@@ -115,23 +133,81 @@ std::string ptpNote(const Asked& a) {
                                                               : d.field);
         }
     }
-    if (!fields.empty()) {
-        std::string list = fields.front();
-        for (std::size_t i = 1; i < fields.size(); ++i) {
-            list += i + 1 == fields.size() ? " and " : ", ";
-            list += fields[i];
+    const auto listOf = [](const std::vector<std::string>& items) {
+        std::string list = items.front();
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            list += i + 1 == items.size() ? " and " : ", ";
+            list += items[i];
         }
+        return list;
+    };
+    std::vector<std::string> phrases = follows;
+    if (!fields.empty())
         phrases.push_back(fields.size() == 1
-                              ? fmt::format("{} is a {}-byte counted 8-bit text, not a PTP string", list, fieldBytes)
-                              : fmt::format("{} are {}-byte counted 8-bit texts, not PTP strings", list, fieldBytes));
-    }
+                              ? fmt::format("{} is a {}-byte counted 8-bit text, not a PTP string", listOf(fields),
+                                            fieldBytes)
+                              : fmt::format("{} are {}-byte counted 8-bit texts, not PTP strings", listOf(fields),
+                                            fieldBytes));
+    if (!stops.empty()) phrases.push_back("a standard parser ends " + listOf(stops));
     if (phrases.empty()) return "";
     return fmt::format("  {:<11}  not standard PTP: {}\n", "Note", fmt::join(phrases, "; "));
 }
 
 }  // namespace
 
+int runCodes(bool json) {
+    Json list = Json::array();
+    std::string text;
+    std::size_t labelWidth = std::string_view("Label").size();
+    for (const camdb::PropertyInfo& p : camdb::properties) labelWidth = std::max(labelWidth, p.label.size());
+    for (const camdb::PropertyInfo& p : camdb::properties) {
+        const char* answers = p.described && p.valued ? "description, value" : p.described ? "description" : "value";
+        std::vector<std::string> modes;
+        Json modeList = Json::array();
+        for (int32_t m : p.modes()) {
+            modes.push_back(modeText(m));
+            modeList.push_back(modeJson(m));
+        }
+        std::string line = fmt::format("{}  {:<18}  {:<{}}  {}", codeText(p.code), answers, p.label, labelWidth,
+                                       fmt::join(modes, ", "));
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
+        list.push_back({{"code", codeText(p.code)}, {"label", p.label}, {"description", p.described},
+                        {"value", p.valued}, {"modes", modeList}});
+    }
+    if (json) {
+        Json j = formatted(kCodesFormat);
+        j["codes"] = list;
+        fmt::print("{}\n", j.dump(2));
+        return kExitOk;
+    }
+    fmt::print("{} property codes, from the registry (camdb/properties.h)\n{:<6}  {:<18}  {:<{}}  {}\n{}",
+               std::size(camdb::properties), "Code", "Answers", "Label", labelWidth, "Modes told apart", text);
+    return kExitOk;
+}
+
+int runKeys(bool json) {
+    camdb::Result<std::vector<std::string>> keys = allRowKeys();
+    if (!keys) return fail(keys.error());
+    std::vector<std::string> taken;
+    for (const std::string& key : *keys)
+        if (answersAnything(key)) taken.push_back(key);
+    if (json) {
+        Json j = formatted(kKeysFormat);
+        j["keys"] = taken;
+        fmt::print("{}\n", j.dump(2));
+        return kExitOk;
+    }
+    std::string text;
+    for (const std::string& key : taken) text += fmt::format("  {}\n", key);
+    fmt::print("{} row keys the property commands take (the model-name list, then the tables' own keys)\n{}",
+               taken.size(), text);
+    return kExitOk;
+}
+
 int runProps(const PropsOptions& options) {
+    if (options.codes) return runCodes(options.json);
+    if (options.keys) return runKeys(options.json);
     std::string blocks;
     Json list = Json::array();
     int answered = 0;
@@ -143,7 +219,7 @@ int runProps(const PropsOptions& options) {
         }
         ++answered;
         list.push_back(askedJson(code, a));
-        blocks += fmt::format("\nProperty {}\n", codeText(code));
+        blocks += fmt::format("\nProperty {}\n{}", codeText(code), labelLine(code));
         if (!a.description) {
             blocks += fmt::format("  {:<11}  {}\n", "Not decoded", a.description.error().message);
             continue;
@@ -174,8 +250,16 @@ int runProp(const PropOptions& options) {
         const camdb::Error& e = a.bytes.error();
         if (e.kind != camdb::ErrorKind::Status) return fail(e);
         if (!answersAnything(options.model)) return failUnknownKey(options.model);
-        if (!isKnownPropertyCode(options.code))
-            return fail(kExitNotFound, fmt::format("unknown property code {}", codeText(options.code)), e.status);
+        if (!isKnownPropertyCode(options.code)) {
+            // The registry's codes nearest in their hex digits: 0xD0AA, 0xD00A.
+            std::vector<std::string> digits;
+            for (uint16_t code : kPropertyCodes) digits.push_back(codeText(code).substr(2));
+            std::vector<std::string> near = closestNames(codeText(options.code).substr(2), digits,
+                                                         [](const std::string&) { return true; });
+            for (std::string& n : near) n.insert(0, "0x");
+            return failSuggesting(kExitNotFound, fmt::format("unknown property code {}", codeText(options.code)), near,
+                                  false, e.status, kCodesHint);
+        }
         std::vector<std::optional<int32_t>> answering;
         for (const std::optional<int32_t>& mode : kModes)
             if (camdb::describePropertyRaw(options.model, options.code, mode)) answering.push_back(mode);
@@ -189,25 +273,40 @@ int runProp(const PropOptions& options) {
                     e.status);
     }
     if (!a.description) return fail(a.description.error());
+    // A value the value function does not give is part of the answer, not a failure:
+    // the description is shown all the same, the reason where the value would be,
+    // and the exit code is 0 (the registry tells description-only codes apart).
+    bool noValue = false;
+    bool valueExpected = false;
     if (options.value) {
         if (!*a.valueBytes) {
             const camdb::Error& e = a.valueBytes->error();
             if (e.kind != camdb::ErrorKind::Status) return fail(e);
-            return fail(kExitNotFound,
-                        fmt::format("the value function does not answer {} for {}", codeText(options.code),
-                                    quotedText(options.model)),
-                        e.status);
+            noValue = true;
+            const camdb::PropertyInfo* info = camdb::findProperty(options.code);
+            valueExpected = info == nullptr || info->valued;
+        } else if (!*a.value) {
+            return fail(a.value->error());
         }
-        if (!*a.value) return fail(a.value->error());
     }
+    const std::string noValueText =
+        !noValue ? std::string()
+        : valueExpected
+            ? fmt::format("the value function does not answer {} for {}", codeText(options.code),
+                          quotedText(options.model))
+            : fmt::format("the value function does not answer {} (the registry lists it as description only)",
+                          codeText(options.code));
     if (options.json) {
+        Json property = askedJson(options.code, a);
+        if (noValue) property["noValue"] = noValueText;
         Json j = formatted(kPropFormat);
-        j.update(Json{{"model", options.model}, {"mode", modeJson(options.mode)}, {"property", askedJson(options.code, a)}});
+        j.update(Json{{"model", options.model}, {"mode", modeJson(options.mode)}, {"property", property}});
         fmt::print("{}\n", j.dump(2));
-        return kExitOk;
+    } else {
+        fmt::print("Property {} of {}, mode {}\n{}{}{}{}", codeText(options.code), quotedText(options.model),
+                   modeText(options.mode), labelLine(options.code), propertyText(answerOf(a), options.hex),
+                   noValue ? fmt::format("  {:<11}  none: {}\n", "Value", noValueText) : std::string(), ptpNote(a));
     }
-    fmt::print("Property {} of {}, mode {}\n{}{}", codeText(options.code), quotedText(options.model),
-               modeText(options.mode), propertyText(answerOf(a), options.hex), ptpNote(a));
     return kExitOk;
 }
 

@@ -79,10 +79,12 @@ inline constexpr std::string_view kDumpFormat = "camdb-dump/2";
 inline constexpr std::string_view kModelsFormat = "camdb-models/1";
 inline constexpr std::string_view kNamesFormat = "camdb-names/1";
 inline constexpr std::string_view kRecordFormat = "camdb-record/1";
-inline constexpr std::string_view kPropsFormat = "camdb-props/1";
-inline constexpr std::string_view kPropFormat = "camdb-prop/1";
+inline constexpr std::string_view kPropsFormat = "camdb-props/2";
+inline constexpr std::string_view kPropFormat = "camdb-prop/2";
 inline constexpr std::string_view kMatrixFormat = "camdb-matrix/1";
-inline constexpr std::string_view kErrorFormat = "camdb-error/1";
+inline constexpr std::string_view kCodesFormat = "camdb-codes/1";
+inline constexpr std::string_view kKeysFormat = "camdb-keys/1";
+inline constexpr std::string_view kErrorFormat = "camdb-error/2";
 Json formatted(std::string_view format);  // {"format": format}
 
 // A model ID as every output writes it: "0x70333053".

@@ -22,9 +22,10 @@ std::string_view kindOf(int code) {
 }
 
 int report(int code, std::string_view message, std::optional<int32_t> status,
-           const std::vector<std::string>* suggestions) {
+           const std::vector<std::string>* suggestions, std::string_view hint) {
     if (!jsonErrors) {
         fmt::print(stderr, "camdb: {}\n", message);
+        if (!hint.empty()) fmt::print(stderr, "{}\n", hint);
         return code;
     }
     Json j = formatted(kErrorFormat);
@@ -33,6 +34,7 @@ int report(int code, std::string_view message, std::optional<int32_t> status,
     j["status"] = status ? Json(*status) : Json(nullptr);
     j["exitCode"] = code;
     if (suggestions != nullptr) j["suggestions"] = *suggestions;
+    if (!hint.empty()) j["hint"] = hint;
     fmt::print(stderr, "{}\n", j.dump(2));
     return code;
 }
@@ -50,8 +52,19 @@ std::string statusWords(int32_t status) {
     }
 }
 
-int fail(int code, std::string_view message, std::optional<int32_t> status) {
-    return report(code, message, status, nullptr);
+int fail(int code, std::string_view message, std::optional<int32_t> status, std::string_view hint) {
+    return report(code, message, status, nullptr, hint);
+}
+
+int failSuggesting(int code, std::string_view message, const std::vector<std::string>& near, bool quoted,
+                   std::optional<int32_t> status, std::string_view hint) {
+    std::string text(message);
+    for (std::size_t i = 0; i < near.size(); ++i) {
+        text += i == 0 ? "; did you mean " : i + 1 == near.size() ? " or " : ", ";
+        text += quoted ? quotedText(near[i]) : near[i];
+    }
+    if (!near.empty()) text += "?";
+    return report(code, text, status, &near, hint);
 }
 
 std::string errorText(const camdb::Error& error) {
@@ -75,14 +88,8 @@ int fail(const camdb::Error& error) {
 
 int failUnknownModel(std::string_view name, const std::vector<std::string>& candidates,
                      const std::function<bool(const std::string&)>& accepted) {
-    const std::vector<std::string> near = closestNames(name, candidates, accepted);
-    std::string message = fmt::format("unknown model {}", quotedText(name));
-    for (std::size_t i = 0; i < near.size(); ++i) {
-        message += i == 0 ? "; did you mean " : i + 1 == near.size() ? " or " : ", ";
-        message += quotedText(near[i]);
-    }
-    if (!near.empty()) message += "?";
-    return report(kExitNotFound, message, StatusNotAvailable, &near);
+    return failSuggesting(kExitNotFound, fmt::format("unknown model {}", quotedText(name)),
+                          closestNames(name, candidates, accepted), true, StatusNotAvailable);
 }
 
 }  // namespace inspector

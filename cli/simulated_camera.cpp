@@ -105,6 +105,34 @@ std::vector<std::string> SimulatedCamera::takeCalls() {
 
 void SimulatedCamera::log(std::string call) { calls_.push_back(std::move(call)); }
 
+namespace {
+
+// The requests by the names camdb/host_camera.h gives them, so that the log reads
+// as a host's code does.
+struct RequestName {
+    uint32_t code;
+    std::string_view name;
+};
+constexpr RequestName kQueryNames[] = {
+    {camdb::kRequestVersion, "kRequestVersion"},
+    {camdb::kRequestDeviceInfo, "kRequestDeviceInfo"},
+};
+constexpr RequestName kSendNames[] = {
+    {camdb::kRequestEstimateListLength, "kRequestEstimateListLength"},
+    {camdb::kRequestEstimateList, "kRequestEstimateList"},
+    {camdb::kRequestEstimate, "kRequestEstimate"},
+};
+
+// "kRequestEstimateList (28)"; a request the header does not name, by number.
+template <std::size_t N>
+std::string requestText(const RequestName (&names)[N], uint32_t code) {
+    for (const RequestName& r : names)
+        if (r.code == code) return fmt::format("{} ({})", r.name, code);
+    return fmt::format("{}", code);
+}
+
+}  // namespace
+
 int32_t SimulatedCamera::GetCameraDescriptor(uint32_t connection, void* descriptor) {
     log("GetCameraDescriptor");
     if (connection != kConnection || descriptor == nullptr) return kRefused;
@@ -116,15 +144,15 @@ int32_t SimulatedCamera::GetCameraDescriptor(uint32_t connection, void* descript
 int32_t SimulatedCamera::QueryCamera(uint32_t connection, uint32_t request, void* answer) {
     if (connection != kConnection || answer == nullptr) return kRefused;
     if (request == camdb::kRequestVersion) {
-        log(fmt::format("QueryCamera request {} (version): 0x{:04X}", request, kVersion));
+        log(fmt::format("QueryCamera {}: 0x{:04X}", requestText(kQueryNames, request), kVersion));
         putU32(std::span<uint8_t>(static_cast<uint8_t*>(answer), 4), 0, kVersion);
         return 0;
     }
     if (request != camdb::kRequestDeviceInfo) {
-        log(fmt::format("QueryCamera request {}: refused", request));
+        log(fmt::format("QueryCamera {}: refused", requestText(kQueryNames, request)));
         return kRefused;
     }
-    log(fmt::format("QueryCamera request {} (device information)", request));
+    log(fmt::format("QueryCamera {}", requestText(kQueryNames, request)));
     namespace info = camdb::device_info;
     namespace format = camdb::image_format;
     const std::span<uint8_t> block(static_cast<uint8_t*>(answer), info::blockSize(kCapabilityCount));
@@ -153,34 +181,35 @@ int32_t SimulatedCamera::SendRequest(uint32_t connection, uint32_t code, uint32_
     const std::span<uint8_t> out(static_cast<uint8_t*>(reply), replyBytes);
     const auto* in = static_cast<const uint8_t*>(param);
     if (code == camdb::kRequestEstimateListLength && replyBytes >= 2) {
-        log(fmt::format("SendRequest {} (size-estimate list length): {} bytes", code, kListBytes));
+        log(fmt::format("SendRequest {}: {} bytes", requestText(kSendNames, code), kListBytes));
         putU16(out, 0, static_cast<uint16_t>(kListBytes));
         return 0;
     }
     if (code == camdb::kRequestEstimateList) {
-        log(fmt::format("SendRequest {} (size-estimate list)", code));
-        uint32_t at = kListHeader;
+        uint32_t at = kListHeader, written = 0;
         for (const EstimateDef& e : kEstimates) {
             if (at > replyBytes || kListEntry > replyBytes - at) break;
             out[at] = e.format;
             out[at + 1] = e.size;
             out[at + 2] = e.quality;
             at += kListEntry;
+            ++written;
         }
+        log(fmt::format("SendRequest {}: {} entries", requestText(kSendNames, code), written));
         return 0;
     }
     if (code == camdb::kRequestEstimate && paramBytes >= 3 && in != nullptr && replyBytes >= 4) {
         // The parameter is size code, format code, quality code.
         for (const EstimateDef& e : kEstimates) {
             if (e.size == in[0] && e.format == in[1] && e.quality == in[2]) {
-                log(fmt::format("SendRequest {} (estimate for size {}, format {}, quality {}): {}", code, in[0],
-                                in[1], in[2], e.bytes));
+                log(fmt::format("SendRequest {} for size {}, format {}, quality {}: {} bytes",
+                                requestText(kSendNames, code), in[0], in[1], in[2], e.bytes));
                 putU32(out, 0, e.bytes);
                 return 0;
             }
         }
     }
-    log(fmt::format("SendRequest {}: refused", code));
+    log(fmt::format("SendRequest {}: refused", requestText(kSendNames, code)));
     return kRefused;
 }
 

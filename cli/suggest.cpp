@@ -8,6 +8,17 @@ namespace {
 
 char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+bool alphanumeric(char c) { return (c >= '0' && c <= '9') || (folded(c) >= 'a' && folded(c) <= 'z'); }
+
+// "K6" ends "Fennic K6" as whole words; "6" does not.
+bool endsInWords(std::string_view name, std::string_view typed) {
+    if (typed.empty() || typed.size() >= name.size()) return false;
+    const std::size_t at = name.size() - typed.size();
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        if (folded(name[at + i]) != folded(typed[i])) return false;
+    return alphanumeric(typed.front()) && !alphanumeric(name[at - 1]);
+}
+
 }  // namespace
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
@@ -29,6 +40,12 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 
 std::vector<std::string> closestNames(std::string_view typed, const std::vector<std::string>& candidates,
                                       const std::function<bool(const std::string&)>& accepted) {
+    constexpr std::size_t kMost = 3;
+    std::vector<std::string> out;
+    // A name typed without its first words ("K6" for "Fennic K6") first.
+    for (const std::string& name : candidates)
+        if (out.size() < kMost && endsInWords(name, typed) && accepted(name)) out.push_back(name);
+
     const std::size_t limit = std::max<std::size_t>(1, typed.size() / 3);
     std::vector<std::pair<std::size_t, std::size_t>> near;  // distance, index
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -37,14 +54,17 @@ std::vector<std::string> closestNames(std::string_view typed, const std::vector<
     }
     std::stable_sort(near.begin(), near.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::vector<std::string> out;
+    bool found = false;
     std::size_t best = 0;
     for (const auto& [distance, index] : near) {
-        if (!out.empty() && (distance > best || out.size() == 3)) break;
+        if (out.size() == kMost || (found && distance > best)) break;
+        const std::string& name = candidates[index];
+        if (std::find(out.begin(), out.end(), name) != out.end()) continue;
         // Asked only of the closest, as asking may mean calls into the library.
-        if (!accepted(candidates[index])) continue;
-        if (out.empty()) best = distance;
-        out.push_back(candidates[index]);
+        if (!accepted(name)) continue;
+        if (!found) best = distance;
+        found = true;
+        out.push_back(name);
     }
     return out;
 }

@@ -13,9 +13,10 @@ namespace inspector {
 // letters compared without regard to case.
 std::size_t editDistance(std::string_view a, std::string_view b);
 
-// Up to three candidates at the least distance from `typed` that `accepted` takes,
-// in the candidates' order; none when even the closest is further than a third of
-// the typed length (at least 1), so that a wild guess gets no noise back.
+// Up to three candidates that `accepted` takes: first those that `typed` ends as
+// whole words ("K6": "Fennic K6"), then those at the least distance from it, each
+// in the candidates' order; none at a distance beyond a third of the typed length
+// (at least 1), so that a wild guess gets no noise back.
 std::vector<std::string> closestNames(std::string_view typed, const std::vector<std::string>& candidates,
                                       const std::function<bool(const std::string&)>& accepted);
 

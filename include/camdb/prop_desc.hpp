@@ -339,15 +339,23 @@ inline Result<PropertyDescription> decodeDescription(std::span<const uint8_t> by
 // the bytes that way and lists each place where they depart, so a host can tell
 // which answers its parser would misread.
 //
-// A STR field that this library's decoder reads as a counted name field, and that
-// is no well-formed PTP string or one of another text, is a CountedName departure,
-// and the reading goes on after the whole field (261 bytes): each departure is thus
-// reported once, at the offset where it begins. Read both ways to one text, the
-// field counts as a PTP string.
+// The reading goes field after field, each from where the last one ended, as such
+// a parser goes: a STR field is the count byte and that many 16-bit characters,
+// whatever the bytes are meant to be. A STR field that this library's decoder reads
+// as a counted name field, and that is no well-formed PTP string or one of another
+// text, is a CountedName departure at the offset where the parser meets it; the
+// parser takes 1 + 2 x the count byte there (standardBytes), and the next field is
+// read from where that ends, inside the counted field's padding or past it. Whatever
+// the parser leaves unread after the form (or after a bare value) is a
+// TrailingBytes departure. Read both ways to one text, the field counts as a PTP
+// string. For 0xD032 (a name of L characters) this is the default misread from 3 +
+// 2 x L bytes, an empty CurrentValue from the padding at 2 x L + 8, FormFlag 0x00 at
+// 2 x L + 9, and 518 - 2 x L bytes unread from 2 x L + 10, the second field among them.
 //
-// Refused, as BadAnswer with an offset: bytes that end early, a data type or form
-// that PropertyDescription cannot hold (the range form among them, although it is
-// standard), a get/set byte other than 0 or 1, and a STR field that is neither a
+// Refused, as BadAnswer with an offset: bytes that end early (a counted name field
+// whose count runs past them too: the parser meets their end there), a data type or
+// form that PropertyDescription cannot hold (the range form among them, although it
+// is standard), a get/set byte other than 0 or 1, and a STR field that is neither a
 // well-formed PTP string nor a counted name field.
 
 enum class PtpDepartureKind : uint8_t {
@@ -358,10 +366,10 @@ enum class PtpDepartureKind : uint8_t {
 struct PtpDeparture {
     PtpDepartureKind kind = PtpDepartureKind::TrailingBytes;
     std::size_t offset = 0;  // its first byte
-    std::size_t count = 0;   // its bytes: those after the form, or the whole counted name field
+    std::size_t count = 0;   // its bytes: those left unread, or the whole counted name field (261)
     bool allZero = false;    // every one of those bytes is zero
     // CountedName: how many bytes a standard parser takes at `offset` as a PTP
-    // string (1 + 2 x the count byte), 0 when the bytes end before.
+    // string (1 + 2 x the count byte); the next field starts after them.
     std::size_t standardBytes = 0;
     // CountedName: the field ("FactoryDefaultValue", "CurrentValue", "the value",
     // ...); TrailingBytes: what they follow ("the form", "the value").
@@ -377,18 +385,15 @@ inline std::string describeDeparture(const PtpDeparture& d) {
     const std::string at = std::to_string(d.offset);
     if (d.kind == PtpDepartureKind::TrailingBytes)
         return concat(std::to_string(d.count), " bytes after ", d.field, " at offset ", at, d.allZero ? ", all zero" : "");
-    const std::string taken = d.standardBytes == 0
-                                  ? std::string("a standard parser finds none there")
-                                  : concat("a standard parser takes ", std::to_string(d.standardBytes), " bytes there");
     return concat(d.field, " at offset ", at, ": a counted name field of ", std::to_string(d.count),
-                  " bytes, not a PTP string (", taken, ")");
+                  " bytes, not a PTP string (a standard parser takes ", std::to_string(d.standardBytes),
+                  " bytes there)");
 }
 
-// A description as the standard layout reads it. The fields are what a standard
-// parser reads at each field's offset: a CountedName field holds the characters
-// before the first null of its misreading (empty where the bytes run out first).
-// datasetBytes is where the form ends; trailingZeros stays 0, as bytes after the
-// form are a departure.
+// A description as the standard layout reads it: each field what a standard parser
+// reads from where the field before it ended, a CountedName field the characters
+// before the first null of its misreading. datasetBytes is where that parser ends
+// the form; trailingZeros stays 0, as bytes after the form are a departure.
 struct StrictPtpDescription {
     PropertyDescription description;
     std::vector<PtpDeparture> departures;  // in byte order; none: standard, and read whole
@@ -453,8 +458,9 @@ inline Result<PtpString> readPtpString(ByteReader& in, std::string_view what) {
     return s;
 }
 
-// One value at the reader's offset as the standard lays it out; a STR field is
-// checked against the counted name field too (see the rule above).
+// One value at the reader's offset as the standard lays it out, the reader left
+// where a standard parser ends it; a STR field is checked against the counted name
+// field too (see the rule above).
 inline Result<PropertyValue> readStrictValue(ByteReader& in, DataType type, std::string_view what,
                                              std::vector<PtpDeparture>& departures) {
     if (type != DataType::Str) return readValue(in, type, what);
@@ -463,27 +469,28 @@ inline Result<PropertyValue> readStrictValue(ByteReader& in, DataType type, std:
     Result<PtpString> ptp = readPtpString(standard, what);
     ByteReader counted = in;
     const Result<PropertyValue> name = readValue(counted, DataType::Str, what);
-    PropertyValue value;
-    value.type = DataType::Str;
     if (name && !(ptp && ptp->wellFormed && ptp->text == name->text)) {
+        if (!ptp)
+            return badAnswerAt(at, concat(ptp.error().message, " (a counted name field of ",
+                                          std::to_string(counted.offset() - at), " bytes, not a PTP string)"));
         PtpDeparture d;
         d.kind = PtpDepartureKind::CountedName;
         d.offset = at;
         d.count = counted.offset() - at;
-        d.standardBytes = ptp ? ptp->bytes : 0;
+        d.standardBytes = ptp->bytes;
         d.field = std::string(what);
         departures.push_back(std::move(d));
-        if (ptp) value.text = std::move(ptp->text);
-        in = counted;
-        return value;
+    } else {
+        if (!ptp) return ptp.error();
+        if (!ptp->wellFormed)
+            return inconsistent(what, at,
+                                ptp->firstNull == 0
+                                    ? std::string(" is a PTP string without its terminating null")
+                                    : concat(" is a PTP string with a null at character ",
+                                             std::to_string(ptp->firstNull), " of ", std::to_string((ptp->bytes - 1) / 2)));
     }
-    if (!ptp) return ptp.error();
-    if (!ptp->wellFormed)
-        return inconsistent(what, at,
-                            ptp->firstNull == 0
-                                ? std::string(" is a PTP string without its terminating null")
-                                : concat(" is a PTP string with a null at character ", std::to_string(ptp->firstNull),
-                                         " of ", std::to_string((ptp->bytes - 1) / 2)));
+    PropertyValue value;
+    value.type = DataType::Str;
     value.text = std::move(ptp->text);
     in = standard;
     return value;

@@ -253,7 +253,7 @@ TEST_F(ContractEdges, VeryLongModelNamesFindNothing) {
     }
 }
 
-TEST_F(ContractEdges, LiveRecordRefusesItemNumbersOutOfRangeWithoutAskingTheCamera) {
+TEST_F(ContractEdges, LiveRecordRefusesItemsOutOfRangeWithoutAskingTheCamera) {
     camera.calls.clear();
     for (const uint32_t item : {0u, 20u, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(item);

@@ -63,7 +63,7 @@ private:
     }
 };
 
-TEST(HostCameraBase, TheFourOperationsAreTheHostsAndEveryReservedSlotAnswersNotAvailable) {
+TEST(HostCameraBase, FourOperationsAreTheHostsReservedSlotsNotAvailable) {
     FourSlotCamera camera;
     HostCamera& host = camera;
     for (const ReservedSlot& r : kReservedSlots)

@@ -77,7 +77,7 @@ const CatalogueName kCatalogueNames[] = {
 
 class CatalogueCamera : public Connection, public ::testing::WithParamInterface<CatalogueName> {};
 
-TEST_P(CatalogueCamera, GetsTheCatalogueCopyAndIsAskedNothingElse) {
+TEST_P(CatalogueCamera, GetsTheCopyAndIsAskedNothingElse) {
     const CatalogueName& c = GetParam();
     camera.setDescriptorName(c.descriptorName);
     ASSERT_EQ(connect(), StatusOk);
@@ -87,6 +87,8 @@ TEST_P(CatalogueCamera, GetsTheCatalogueCopyAndIsAskedNothingElse) {
     EXPECT_EQ(readItem(record, 19).count, 7 * c.estimates);
     EXPECT_THAT(camera.trace(), ElementsAre("GetCameraDescriptor"));
 }
+
+void PrintTo(const CatalogueName& c, std::ostream* os) { *os << c.descriptorName; }
 
 INSTANTIATE_TEST_SUITE_P(Names, CatalogueCamera, ::testing::ValuesIn(kCatalogueNames),
                          [](const auto& info) { return idOf(info.param.descriptorName); });
@@ -254,6 +256,8 @@ TEST_P(Version, DecidesTheCapabilityCount) {
     EXPECT_EQ(itemNumber(record, 14), c.capability41 ? 100u : 0u);
 }
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.what; }
+
 INSTANTIATE_TEST_SUITE_P(Cases, Version, ::testing::ValuesIn(kVersionCases),
                          [](const auto& info) { return idOf(info.param.what); });
 
@@ -354,7 +358,7 @@ const WordCase kWordCases[] = {
 
 class CapabilityWords : public Connection, public ::testing::WithParamInterface<WordCase> {};
 
-TEST_P(CapabilityWords, FollowTheCapabilityEntries) {
+TEST_P(CapabilityWords, FollowTheEntries) {
     const WordCase& c = GetParam();
     camera.deviceInfo.capabilities = c.capabilities;
     camera.deviceInfo.capabilityEntries = c.entries;
@@ -364,6 +368,8 @@ TEST_P(CapabilityWords, FollowTheCapabilityEntries) {
                        itemNumber(record, 15), itemNumber(record, 17)};
     EXPECT_EQ(actual, c.expected);
 }
+
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.what; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CapabilityWords, ::testing::ValuesIn(kWordCases),
                          [](const auto& info) { return idOf(info.param.what); });
@@ -435,6 +441,8 @@ TEST_P(ImageSizes, FollowTheNameRules) {
     EXPECT_EQ(answer.status, StatusOk);
     EXPECT_EQ(answer.bytes, slots.bytes());
 }
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.what; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageSizes, ::testing::ValuesIn(kSizeCases),
                          [](const auto& info) { return idOf(info.param.what); });

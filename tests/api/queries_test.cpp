@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -158,11 +160,23 @@ TEST_P(CatalogueItems, ReadingTwiceGivesTheSameAnswers) {
     }
 }
 
+// Named, and printed, by the lookup tried: the name asked ("Fennic_W8"), or the
+// model ID for a record by ID ("Id_0x01170000").
+void PrintTo(const Model& m, std::ostream* os) {
+    char id[11];
+    std::snprintf(id, sizeof id, "0x%08X", unsigned(m.id));
+    if (m.lookup != nullptr) *os << "name \"" << m.lookup << "\"";
+    else *os << "model ID " << id;
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, CatalogueItems, ::testing::ValuesIn(kModels),
                          [](const ::testing::TestParamInfo<Model>& info) {
-                             std::string name = info.param.name;
+                             char hex[11];
+                             std::snprintf(hex, sizeof hex, "0x%08X", unsigned(info.param.id));
+                             if (info.param.lookup == nullptr) return "Id_" + std::string(hex);
                              std::string id;
-                             for (char c : name) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (const char* p = info.param.lookup; *p != '\0'; ++p)
+                                 id += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return id;
                          });
 
@@ -253,7 +267,7 @@ const AreaCase kAreaCases[] = {
 
 class ThumbnailArea : public ::testing::TestWithParam<AreaCase> {};
 
-TEST_P(ThumbnailArea, IsNormalisedWhenRead) {
+TEST_P(ThumbnailArea, NormalisedWhenRead) {
     const AreaCase& c = GetParam();
     FakeCamera camera;
     camera.setDescriptorName("Not In Catalogue");
@@ -271,6 +285,8 @@ TEST_P(ThumbnailArea, IsNormalisedWhenRead) {
     EXPECT_EQ(readItem(record, 11).bytes, expected);
     RKCamDataRelease(record);
 }
+
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.what; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThumbnailArea, ::testing::ValuesIn(kAreaCases),
                          [](const ::testing::TestParamInfo<AreaCase>& info) {

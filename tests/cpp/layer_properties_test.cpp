@@ -114,7 +114,7 @@ TEST_P(ScalarDescription, DecodesAsLaidOut) {
     EXPECT_EQ(d->datasetBytes + d->trailingZeros, c.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScalarCode, ScalarDescription, ::testing::Range<std::size_t>(0, scalarCases().size()),
+INSTANTIATE_TEST_SUITE_P(Scalars, ScalarDescription, ::testing::Range<std::size_t>(0, scalarCases().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              std::string name;
                              for (const char* p = scalarCases()[info.param].label; *p; ++p)

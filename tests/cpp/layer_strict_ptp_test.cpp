@@ -110,22 +110,32 @@ TEST(StrictPtp, ReadsTheStandardLayoutAndListsEachDeparture) {
     const Bytes str = head(0xD032, 0xFFFF, 0);
     const Bytes k1 = ptpString(u"Fennic K1");
     const Bytes k1Field = nameField(10, "Fennic K1");
-    // 130 characters: a standard parser runs the first field 2 bytes into the
-    // second (263 bytes, with nulls inside and none last), the second past the end.
+    // A count byte of 10: a standard parser takes 1 + 2 x 10 bytes (5 to 25) for the
+    // default, then the padding's zero at 26 for an empty CurrentValue and the zero
+    // at 27 for FormFlag, and leaves the 528 - 28 bytes from 28 unread.
+    // With 130 characters (count 131) it takes 263 bytes for the default (5 to 267,
+    // two bytes into the second field: nulls inside, none last); at 268 the second
+    // field's 'A' (65) counts CurrentValue, 130 bytes to 398 (64 x U+4141 and a
+    // null); FormFlag is the zero at 399, and the 128 zeros from 400 are left over.
     const Bytes longField = nameField(131, std::string(130, 'A'));
     const Case cases[] = {
         {"PTP strings", cat({str, k1, k1, {0}}), {}},
         {"empty PTP strings", cat({str, {0}, {0}, {0}}), {}},
         {"counted name fields", cat({str, k1Field, k1Field, {0}}),
-         {countedName(5, 21, "FactoryDefaultValue"), countedName(266, 21, "CurrentValue")}},
+         {countedName(5, 21, "FactoryDefaultValue"), trailing(28, 500, false)}},
         {"long counted names", cat({str, longField, longField, {0}}),
-         {countedName(5, 263, "FactoryDefaultValue"), countedName(266, 0, "CurrentValue")}},
+         {countedName(5, 263, "FactoryDefaultValue"), trailing(400, 128, true)}},
+        // A PTP default (5 to 11), then a counted name at 12 that the parser reads as
+        // 21 bytes (12 to 32), FormFlag the padding at 33: the 240 zeros from 34 unread.
+        {"a PTP string, then a counted name", cat({str, ptpString(u"AB"), k1Field, {0}}),
+         {countedName(12, 21, "CurrentValue"), trailing(34, 240, true)}},
         {"zero bytes after the form", cat({head(0xD01F, 0x0002, 0), {0xFF, 0x00, 0x02, 0x01, 0x00, 0x08, 0, 0}}),
          {trailing(11, 2, true)}},
         {"other bytes after the form", cat({head(0xD00D, 0x0002, 0), {0xFF, 0x00, 0x00, 0, 7}}),
          {trailing(8, 2, false)}},
+        // 290 bytes, the parser stops at 28 as above.
         {"a counted name and bytes after the form", cat({str, k1Field, k1, {0, 0, 0}}),
-         {countedName(5, 21, "FactoryDefaultValue"), trailing(288, 2, true)}},
+         {countedName(5, 21, "FactoryDefaultValue"), trailing(28, 262, false)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -148,13 +158,25 @@ TEST(StrictPtp, StringsReadAsUcs2AndCountedNamesAsTheirMisreading) {
     EXPECT_EQ(s->description.datasetBytes, ptp.size());
 
     // A counted name field holds what a standard parser makes of it: two 8-bit
-    // characters to each 16-bit one.
+    // characters to each 16-bit one (count 4: the 8 bytes from 6). The next field
+    // comes from the padding after them: an empty CurrentValue at 14, FormFlag at 15.
     const Bytes field = nameField(4, "Abc");
     camdb::Result<camdb::StrictPtpDescription> named = camdb::readStrictPtp(exact(cat({str, field, field, {0}})));
     ASSERT_TRUE(named.ok()) << named.error().message;
     EXPECT_EQ(named->description.factoryDefault.text, "\xE6\x89\x81\x63");  // U+6241 'c'
-    EXPECT_EQ(named->description.current.text, named->description.factoryDefault.text);
-    EXPECT_EQ(named->description.datasetBytes, 528u);
+    EXPECT_EQ(named->description.current.text, "");
+    EXPECT_EQ(named->description.form, camdb::Form::None);
+    EXPECT_EQ(named->description.datasetBytes, 16u);
+
+    // Read past the counted field: the second field's 'A' (65) counts CurrentValue.
+    const Bytes longField = nameField(131, std::string(130, 'A'));
+    camdb::Result<camdb::StrictPtpDescription> past =
+        camdb::readStrictPtp(exact(cat({str, longField, longField, {0}})));
+    ASSERT_TRUE(past.ok()) << past.error().message;
+    std::string u4141;
+    for (int i = 0; i < 64; ++i) u4141 += "\xE4\x85\x81";
+    EXPECT_EQ(past->description.current.text, u4141);
+    EXPECT_EQ(past->description.datasetBytes, 400u);
 }
 
 TEST(StrictPtp, BareValues) {
@@ -168,7 +190,9 @@ TEST(StrictPtp, BareValues) {
         {"UINT16", {0x02, 0x00}, DataType::UInt16, {}},
         {"UINT16 and two zeros", {0x02, 0x00, 0x00, 0x00}, DataType::UInt16, {trailing(2, 2, true, "the value")}},
         {"PTP string", ptpString(u"Abc"), DataType::Str, {}},
-        {"counted name field", nameField(4, "Abc"), DataType::Str, {countedName(0, 9, "the value")}},
+        // The parser takes 1 + 2 x 4 bytes and leaves the other 252 of the field.
+        {"counted name field", nameField(4, "Abc"), DataType::Str,
+         {countedName(0, 9, "the value"), trailing(9, 252, true, "the value")}},
         // One character reads the same both ways: the field counts as a PTP string,
         // its padding as bytes after it.
         {"one-character counted name", nameField(2, "A"), DataType::Str, {trailing(5, 256, true, "the value")}},
@@ -197,6 +221,9 @@ TEST(StrictPtp, RefusalsNameTheirOffset) {
         {"string without its null", cat({str, {2, 'A', 0, 'B', 0}, {0}, {0}}), 5, "without its terminating null"},
         {"string with an inner null", cat({str, {3, 'A', 0, 0, 0, 0, 0}, {0}, {0}}), 5, "null at character 2 of 3"},
         {"bad second string", cat({str, {0}, {2, 'A', 0, 'B', 0}, {0}}), 6, "CurrentValue"},
+        // Count 200 at 10 asks for 400 bytes, 261 remain: the parser meets the end.
+        {"counted name read past the end", cat({str, ptpString(u"A"), nameField(200, std::string(199, 'A')), {0}}), 10,
+         "counts 200 16-bit characters, 261 bytes remain (a counted name field of 261 bytes, not a PTP string)"},
         {"range form", cat({head(0xD00D, 0x0002, 0), {0xFF, 0x00, 0x01, 0, 9, 1}}), 7, "form flag 0x01"},
         {"enumeration that ends early", cat({head(0xD00A, 0x0002, 1), {0xFF, 0x00, 0x02, 0xFF, 0xFF, 0, 1, 2}}), 13,
          "enumeration value 4 of 65535"},
@@ -219,14 +246,20 @@ TEST(StrictPtp, RefusalsNameTheirOffset) {
 // How an answer departs, as camdb.h states it; every code not named here reads as
 // the standard lays it out.
 std::vector<PtpDeparture> statedDepartures(uint16_t code, std::string_view model, std::size_t size, bool value) {
-    // A standard parser takes the count byte (characters + 1) as 16-bit characters.
-    const std::size_t misread = 1 + 2 * (model.size() + 1);
+    // A standard parser takes the count byte (L + 1 for a name of L characters) as
+    // that many 16-bit characters: 1 + 2 x (L + 1) bytes, from the field's start.
+    const std::size_t L = model.size();
+    const std::size_t misread = 1 + 2 * (L + 1);
     switch (code) {
         case 0xD02C: return value ? std::vector<PtpDeparture>{} : std::vector{trailing(size - 16, 16, true)};
         case 0xD01F: return {trailing(size - 2, 2, true)};
         case 0xD032:
-            if (value) return {countedName(0, misread, "the value")};
-            return {countedName(5, misread, "FactoryDefaultValue"), countedName(266, misread, "CurrentValue")};
+            // The value: the rest of its 261 bytes is padding.
+            if (value) return {countedName(0, misread, "the value"), trailing(misread, 261 - misread, true, "the value")};
+            // The description: the default ends at 5 + misread = 2L + 8, CurrentValue
+            // (empty) is the padding byte there, FormFlag the next; of the 528 bytes
+            // those from 2L + 10 are left, the second field among them.
+            return {countedName(5, misread, "FactoryDefaultValue"), trailing(2 * L + 10, 528 - (2 * L + 10), false)};
         default: return {};
     }
 }
@@ -272,13 +305,17 @@ void checkDescription(const std::string& what, std::string_view model, uint16_t 
     // The name, misread: a standard parser takes 3 + 2 x L bytes for the default,
     // then, from the first field's padding, a count 0 (an empty CurrentValue) and
     // FormFlag 0x00, and stops there with 518 - 2 x L bytes unread.
-    EXPECT_EQ(differingFields(strict->description, *decoded), "FactoryDefaultValue, CurrentValue") << what;
+    EXPECT_EQ(differingFields(strict->description, *decoded), "FactoryDefaultValue, CurrentValue, dataset size")
+        << what;
+    const std::size_t L = model.size();
+    ASSERT_EQ(bytes.size(), 528u) << what;
+    EXPECT_EQ(bytes[5], L + 1) << what;
+    EXPECT_EQ(bytes[2 * L + 8], 0) << what;
+    EXPECT_EQ(bytes[2 * L + 9], 0) << what;
     EXPECT_NE(strict->description.factoryDefault.text, model) << what;
-    const std::size_t misread = 3 + 2 * model.size();
-    ASSERT_LT(misread + 2, bytes.size()) << what;
-    EXPECT_EQ(bytes[5 + misread], 0) << what;
-    EXPECT_EQ(bytes[5 + misread + 1], 0) << what;
-    EXPECT_EQ(bytes.size() - (5 + misread + 2), 518 - 2 * model.size()) << what;
+    EXPECT_EQ(strict->description.current.text, "") << what;
+    EXPECT_EQ(strict->description.form, camdb::Form::None) << what;
+    EXPECT_EQ(strict->description.datasetBytes, 2 * L + 10) << what;
 }
 
 void checkValue(const std::string& what, std::string_view model, uint16_t code, const Bytes& bytes, DataType type,

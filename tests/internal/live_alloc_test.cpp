@@ -88,7 +88,7 @@ TEST(LiveBuildAllocation, AReleasedLiveRecordLeavesNothingBehind) {
     EXPECT_EQ(allocationFaults.live, live);
 }
 
-TEST(LiveBuildAllocation, ACatalogueCopyThatRunsOutOfMemoryFallsBackToTheCamera) {
+TEST(LiveBuildAllocation, CatalogueCopyOutOfMemoryFallsBackToTheCamera) {
     // The name lookup reports a failed copy like an unknown name, so the record is
     // built from the camera instead.
     FakeCamera camera;

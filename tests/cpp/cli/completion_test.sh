@@ -86,9 +86,34 @@ for name in "${names[@]}"; do
     [[ $name == "Fennic K"* ]] && fennic+=("$(printf '%q' "$name")")
 done
 expect "every model name, for record" "${escaped[@]}" -- record ""
-expect "every model name, for props" "${escaped[@]}" -- props ""
-expect "every model name, after an option" "${escaped[@]}" -- prop --mode 4 ""
-expect "every model name, for matrix --key" "${escaped[@]}" -- matrix --key Astra-9X --key ""
+
+# The property commands take the tables' own row keys too: the list camdb gives as
+# JSON, beginning with the model names.
+mapfile -t keys < <("$camdb" props --keys --json | /usr/bin/python3 -c 'import json, sys; print("\n".join(json.load(sys.stdin)["keys"]))')
+if ((${#keys[@]} <= ${#names[@]})) || [[ ${keys[0]} != "${names[0]}" ]] || [[ ! " ${keys[*]} " == *" ShootingModeM "* ]]; then
+    echo "FAIL: camdb props --keys --json gives ${#keys[@]} keys, not the names and more, ShootingModeM among them"
+    exit 1
+fi
+escaped_keys=()
+for key in "${keys[@]}"; do escaped_keys+=("$(printf '%q' "$key")"); done
+expect "every row key, for props" "${escaped_keys[@]}" -- props ""
+expect "every row key, after an option" "${escaped_keys[@]}" -- prop --mode 4 ""
+expect "every row key, for matrix --key" "${escaped_keys[@]}" -- matrix --key Astra-9X --key ""
+expect "an internal row key begun" ShootingModeM -- props Sho
+expect "a combined row key, escaped" "Vela\\ 80" "Vela\\ 80\\,\\ RK\\ W8\\,\\ Orla\\ 80" -- prop "Vela\\ 8"
+expect "a row key no record has, not for record" -- record Sho
+
+# The property codes, as camdb lists them as JSON.
+mapfile -t codes < <("$camdb" props --codes --json | /usr/bin/python3 -c 'import json, sys; print("\n".join(c["code"] for c in json.load(sys.stdin)["codes"]))')
+if ((${#codes[@]} < 20)); then
+    echo "FAIL: camdb props --codes --json gives ${#codes[@]} codes"
+    exit 1
+fi
+d01=()
+for code in "${codes[@]}"; do [[ $code == 0xD01* ]] && d01+=("$code"); done
+expect "every property code, after the model" "${codes[@]}" -- prop "Fennic\\ K6" ""
+expect "the codes begun, in either case" "${d01[@]}" -- prop "Fennic\\ K6" 0xd01
+expect "the codes after an option" "${d01[@]}" -- prop --mode 4 "Fennic\\ K6" 0xD01
 expect "the names begun" "${fennic[@]}" -- record "Fennic\\ K"
 expect "a name with blanks, escaped" "Fennic\\ K1" "Fennic\\ K1\\ Plus" -- props "Fennic\\ K1"
 expect "a name after an opening quote, as it is" "Vela Nuvo" "Vela Nuvo 60" "Vela Nuvo 70" "Vela Nuvo 80" \
@@ -96,7 +121,7 @@ expect "a name after an opening quote, as it is" "Vela Nuvo" "Vela Nuvo 60" "Vel
 expect "a name with a comma in no name" -- record "Tarn40,"
 
 # Where no name goes, none is offered.
-expect "a property code" -- prop "Fennic\\ K6" ""
+expect "after the code" -- prop "Fennic\\ K6" 0xD00A ""
 expect "a mode value" -- props --mode ""
 expect "a second record" -- record "Fennic\\ K6" ""
 expect "a command that takes no model" -- models ""

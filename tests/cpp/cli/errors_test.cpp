@@ -28,6 +28,7 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
         return std::string("camdb: mode out of range \"").append(mode).append(
             "\" (-2147483648 to 2147483647, or 0x0 to 0xFFFFFFFF)\n");
     };
+    const std::string codesHint = "Run 'camdb props --codes' for the property codes and their labels.\n";
     const ErrorCase cases[] = {
         // Unknown model or code: exit 1.
         {{"record", "Nope"}, 1, "camdb: unknown model \"Nope\"\n"},
@@ -44,15 +45,21 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
         {{"props", "Open"}, 1, "camdb: unknown model \"Open\"\n"},
         {{"matrix", "--key", "Fennic K6", "--key", "Open"}, 1, "camdb: unknown model \"Open\"\n"},
         {{"props", "ShootingMode"}, 1, "camdb: unknown model \"ShootingMode\"; did you mean \"ShootingModeM\"?\n"},
-        {{"prop", "Fennic K1", "0xD00B"}, 1, "camdb: unknown property code 0xD00B\n"},
+        // A model typed without its maker's name.
+        {{"record", "K6"}, 1, "camdb: unknown model \"K6\"; did you mean \"Fennic K6\"?\n"},
+        {{"props", "w8"}, 1, "camdb: unknown model \"w8\"; did you mean \"Fennic W8\" or \"RK W8\"?\n"},
+        // An unknown code: the registry's codes one hex digit away, and where the list is.
+        {{"prop", "Fennic K6", "0xD0AA"}, 1,
+         "camdb: unknown property code 0xD0AA; did you mean 0xD00A?\n" + codesHint},
+        {{"prop", "Fennic K1", "0xD00B"}, 1,
+         "camdb: unknown property code 0xD00B; did you mean 0xD00A, 0xD00C or 0xD00D?\n" + codesHint},
+        {{"prop", "Fennic K1", "0x1234"}, 1, "camdb: unknown property code 0x1234\n" + codesHint},
         {{"prop", "Fennic K1", "0xD00A"}, 1, "camdb: \"Fennic K1\" has no property 0xD00A\n"},
         {{"prop", "Fennic K6", "0xD040"}, 1,
          "camdb: property 0xD040 of \"Fennic K6\" is not available with mode none; it answers with mode 1, 4\n"},
         {{"prop", "Fennic W8", "0xD01E", "--mode", "0"}, 1,
          "camdb: property 0xD01E of \"Fennic W8\" is not available with mode 0; it answers with mode 0x7FFE, "
          "0x7FFF\n"},
-        {{"prop", "Fennic K6", "0xD00A", "--value"}, 1,
-         "camdb: the value function does not answer 0xD00A for \"Fennic K6\"\n"},
         // Malformed or out-of-range numbers: exit 2.
         {{"record", "0x12G"}, 2, "camdb: malformed number \"0x12G\"\n"},
         {{"record", "0x"}, 2, "camdb: malformed number \"0x\"\n"},
@@ -67,6 +74,9 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
         {{"props", "Fennic K6", "--mode", ""}, 2, "camdb: malformed number \"\"\n"},
         {{"matrix", "--mode", "four"}, 2, "camdb: malformed number \"four\"\n"},
         {{"bogus"}, 2, "camdb: unknown command \"bogus\"\nRun 'camdb --help' for the commands.\n"},
+        {{"recrod"}, 2, "camdb: unknown command \"recrod\"; did you mean \"record\"?\nRun 'camdb --help' for the commands.\n"},
+        {{"prop", "x", "1"}, 1, "camdb: unknown model \"x\"\n"},
+        {{"props"}, 2, "camdb: props needs a model name or row key, or --codes or --keys\nRun 'camdb props --help' for usage.\n"},
         // A page that cannot be written is the inspector's failure, and no half file.
         {{"catalogue", "--html", "/no such directory/camdb-catalogue.html"}, 4,
          "camdb: cannot write \"/no such directory/camdb-catalogue.html\"\n"},
@@ -119,6 +129,9 @@ TEST(InspectorErrors, CommandLineMistakesGoToStderrWithUsageHint) {
         {"models", "--colour"},
         {"catalogue"},
         {"catalogue", "--html"},
+        {"props", "Fennic K6", "--codes"},
+        {"props", "--codes", "--keys"},
+        {"props", "--keys", "--mode", "4"},
     };
     for (const std::vector<std::string>& args : cases) {
         const inspector_test::Run run = runInspector(args);

@@ -273,6 +273,7 @@ Record for model ID 0x7033304A
 TEST(InspectorGolden, PropEnumerationWithBytes) {
     expectGolden({"prop", "Fennic K6", "0xD00A", "--mode", "4", "--hex"}, R"golden(
 Property 0xD00A of "Fennic K6", mode 4
+  Label        Capture enum D00A
   Data type    UINT8 (0x0002)
   Access       get/set
   Default      0xFF (255)
@@ -287,6 +288,7 @@ Property 0xD00A of "Fennic K6", mode 4
 TEST(InspectorGolden, PropValueWithBytes) {
     expectGolden({"prop", "Astra-9X", "0x5A02", "--value", "--hex"}, R"golden(
 Property 0x5A02 of "Astra-9X", mode none
+  Label        Fixed value 5A02
   Data type    UINT32 (0x0006)
   Access       get
   Default      0x00000001 (1)
@@ -302,6 +304,7 @@ Property 0x5A02 of "Astra-9X", mode none
 TEST(InspectorGolden, PropArrayEnumeration) {
     expectGolden({"prop", "Astra-9X", "0xD02C", "--mode", "1"}, R"golden(
 Property 0xD02C of "Astra-9X", mode 1
+  Label        Image types
   Data type    AUINT32 (0x4006)
   Access       get
   Default      {0, 0, 0, 0, 0, 0}
@@ -323,6 +326,7 @@ Property 0xD02C of "Astra-9X", mode 1
 TEST(InspectorGolden, PropTrailingZeros) {
     expectGolden({"prop", "Fennic H1", "0xD01F", "--hex"}, R"golden(
 Property 0xD01F of "Fennic H1", mode none
+  Label        Exposure enum D01F
   Data type    UINT8 (0x0002)
   Access       get
   Default      0xFF (255)
@@ -341,6 +345,7 @@ Property 0xD01F of "Fennic H1", mode none
 TEST(InspectorGolden, PropCountedName) {
     expectGolden({"prop", "Fennic K1", "0xD032", "--value"}, R"golden(
 Property 0xD032 of "Fennic K1", mode none
+  Label        Model name
   Data type    STR (0xFFFF)
   Access       get
   Default      "Fennic K1"
@@ -348,7 +353,54 @@ Property 0xD032 of "Fennic K1", mode none
   Form         none
   Size         528 bytes
   Value        "Fennic K1"
-  Note         not standard PTP: default, current and value are 261-byte counted 8-bit texts, not PTP strings
+  Note         not standard PTP: default and value are 261-byte counted 8-bit texts, not PTP strings; a standard parser ends the form at offset 28 (500 bytes unread) and the value at offset 21 (240 bytes unread)
+)golden" + 1);
+}
+
+// --value on a code the value function never answers: the description all the
+// same, and the reason where the value would be.
+TEST(InspectorGolden, PropDescriptionOnlyWithValue) {
+    expectGolden({"prop", "Fennic K6", "0xD00A", "--mode", "4", "--value"}, R"golden(
+Property 0xD00A of "Fennic K6", mode 4
+  Label        Capture enum D00A
+  Data type    UINT8 (0x0002)
+  Access       get/set
+  Default      0xFF (255)
+  Current      0x00 (0)
+  Form         enumeration, 3 values
+               0x00  0x02  0x06
+  Size         13 bytes
+  Value        none: the value function does not answer 0xD00A (the registry lists it as description only)
+)golden" + 1);
+}
+
+TEST(InspectorGolden, PropsCodes) {
+    expectGolden({"props", "--codes"}, R"golden(
+23 property codes, from the registry (camdb/properties.h)
+Code    Answers             Label                  Modes told apart
+0x0001  description, value  Fixed value 0001
+0x5A01  description, value  Fixed value 5A01
+0x5A02  description, value  Fixed value 5A02
+0xD00A  description         Capture enum D00A      4
+0xD00C  description         Capture enum D00C
+0xD00D  description         Capture constant D00D
+0xD010  description         Capture enum D010
+0xD011  description         Capture enum D011
+0xD012  description         Capture enum D012
+0xD013  description         Capture enum D013
+0xD01C  description         Exposure enum D01C     4
+0xD01D  description         Exposure enum D01D
+0xD01E  description         Exposure enum D01E     0x7FFF, 0x7FFE
+0xD01F  description         Exposure enum D01F
+0xD02C  description, value  Image types
+0xD02D  description, value  Thumbnail area
+0xD032  description, value  Model name
+0xD040  description         Setting enum D040      1, 4, 0
+0xD041  description         Setting enum D041
+0xD046  description, value  Scalar D046
+0xD047  description, value  Scalar D047
+0xD048  description, value  Size estimates
+0xD049  description, value  Model ID
 )golden" + 1);
 }
 
@@ -357,6 +409,7 @@ TEST(InspectorGolden, PropsOfOneModel) {
 Properties of "Fennic K1", mode none: 10 of 23 codes answer
 
 Property 0x0001
+  Label        Fixed value 0001
   Data type    UINT32 (0x0006)
   Access       get
   Default      0x00000000 (0)
@@ -366,6 +419,7 @@ Property 0x0001
   Value        0x00000000 (0)
 
 Property 0x5A01
+  Label        Fixed value 5A01
   Data type    UINT32 (0x0006)
   Access       get
   Default      0x00000000 (0)
@@ -375,6 +429,7 @@ Property 0x5A01
   Value        0x00000000 (0)
 
 Property 0x5A02
+  Label        Fixed value 5A02
   Data type    UINT32 (0x0006)
   Access       get
   Default      0x00000000 (0)
@@ -384,6 +439,7 @@ Property 0x5A02
   Value        0x00000000 (0)
 
 Property 0xD02C
+  Label        Image types
   Data type    AUINT32 (0x4006)
   Access       get
   Default      {0, 0, 0, 0, 0, 0}
@@ -398,6 +454,7 @@ Property 0xD02C
   Value        {0, 0, 0, 0, 0, 0}
 
 Property 0xD02D
+  Label        Thumbnail area
   Data type    AUINT32 (0x4006)
   Access       get
   Default      {119, 0, 159, 0}
@@ -407,6 +464,7 @@ Property 0xD02D
   Value        {119, 0, 159, 0}
 
 Property 0xD032
+  Label        Model name
   Data type    STR (0xFFFF)
   Access       get
   Default      "Fennic K1"
@@ -416,6 +474,7 @@ Property 0xD032
   Value        "Fennic K1"
 
 Property 0xD046
+  Label        Scalar D046
   Data type    UINT16 (0x0004)
   Access       get
   Default      0x0100 (256)
@@ -425,6 +484,7 @@ Property 0xD046
   Value        0x0100 (256)
 
 Property 0xD047
+  Label        Scalar D047
   Data type    UINT16 (0x0004)
   Access       get
   Default      0x0001 (1)
@@ -434,6 +494,7 @@ Property 0xD047
   Value        0x0001 (1)
 
 Property 0xD048
+  Label        Size estimates
   Data type    AUINT32 (0x4006)
   Access       get
   Default      {0, 0, 0, 0, 0, 1048576, 0, 0,
@@ -446,6 +507,7 @@ Property 0xD048
                 0, 409600, 462080, 0, 0, 0, 204800, 3145728}
 
 Property 0xD049
+  Label        Model ID
   Data type    UINT32 (0x0006)
   Access       get
   Default      0x70333031 (1882402865)
@@ -495,9 +557,9 @@ CDEnumCamModelName, a size query and then the list:
 RKCamDataResetByConnection with the simulated camera, connection 0x5EED0001.
 The library asked the camera:
   GetCameraDescriptor
-  QueryCamera request 7 (version): 0x0600
+  QueryCamera kRequestVersion (7): 0x0600
   GetCapabilityCount: 48
-  QueryCamera request 9 (device information)
+  QueryCamera kRequestDeviceInfo (9)
 The catalogue does not know "SimCam 100", so the library built the record from the
 camera's device information; the record keeps the camera for items 18 and 19.
 
@@ -530,16 +592,16 @@ RKGetCamData for items 1 to 19, each a size query and then the fill:
                                  3       1  2 Small             150,000
                                  0       2  0 Large           9,000,000
 The library asked the camera:
-  SendRequest 27 (size-estimate list length): 38 bytes
-  SendRequest 28 (size-estimate list)
-  SendRequest 27 (size-estimate list length): 38 bytes
-  SendRequest 27 (size-estimate list length): 38 bytes
-  SendRequest 28 (size-estimate list)
-  SendRequest 29 (estimate for size 0, format 1, quality 5): 2400000
-  SendRequest 29 (estimate for size 0, format 1, quality 3): 1200000
-  SendRequest 29 (estimate for size 1, format 1, quality 3): 760000
-  SendRequest 29 (estimate for size 2, format 1, quality 3): 150000
-  SendRequest 29 (estimate for size 0, format 2, quality 0): 9000000
+  SendRequest kRequestEstimateListLength (27): 38 bytes
+  SendRequest kRequestEstimateList (28): 5 entries
+  SendRequest kRequestEstimateListLength (27): 38 bytes
+  SendRequest kRequestEstimateListLength (27): 38 bytes
+  SendRequest kRequestEstimateList (28): 5 entries
+  SendRequest kRequestEstimate (29) for size 0, format 1, quality 5: 2400000 bytes
+  SendRequest kRequestEstimate (29) for size 0, format 1, quality 3: 1200000 bytes
+  SendRequest kRequestEstimate (29) for size 1, format 1, quality 3: 760000 bytes
+  SendRequest kRequestEstimate (29) for size 2, format 1, quality 3: 150000 bytes
+  SendRequest kRequestEstimate (29) for size 0, format 2, quality 0: 9000000 bytes
 
 4. Describe the properties of a catalogue model
 The property functions take a model name, not a record.

@@ -46,7 +46,11 @@ CASES = [
     ("error", ["record", "0x1234", "--json"], 1),
     ("error", ["props", "Nope", "--json"], 1),
     ("error", ["prop", "Fennic K6", "0xD040", "--json"], 1),
-    ("error", ["prop", "Fennic K6", "0xD00A", "--value", "--json"], 1),
+    ("prop", ["prop", "Fennic K6", "0xD00A", "--value", "--json"], 0),
+    ("codes", ["props", "--codes", "--json"], 0),
+    ("keys", ["props", "--keys", "--json"], 0),
+    ("error", ["prop", "Fennic K6", "0xD0AA", "--json"], 1),
+    ("error", ["recrod", "--json"], 2),
     ("error", ["matrix", "--key", "Open", "--json"], 1),
     ("error", ["prop", "Fennic K6", "0x10000", "--json"], 2),
     ("error", ["props", "--json"], 2),
@@ -247,6 +251,11 @@ class Refusals(unittest.TestCase):
             ("models", "a bare array", lambda d: d.update(models=None)),
             ("error", "a kind of error no one documents", set_in(["error"], "oops")),
             ("error", "an exit code beside its kind", set_in(["exitCode"], 2)),
+            ("error", "the hint inside the message", set_in(["message"], "unknown model\nRun 'camdb --help'.")),
+            ("error", "an empty hint", set_in(["hint"], "")),
+            ("prop", "no label", drop(["property", "label"])),
+            ("prop", "no value beside the value's bytes",
+             lambda d: d["property"].update(valueBytes="00", value=0, noValue="none")),
         ]
         for name, what, change in changes:
             with self.subTest(schema=name, change=what):

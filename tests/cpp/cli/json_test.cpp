@@ -16,13 +16,16 @@
 #include <nlohmann/json.hpp>
 
 #include "camdb/camdb.h"
+#include "camdb/properties.hpp"
 #include "run_camdb.h"
 #include "tests/support/expected_catalogue.h"
 #include "tests/support/known_names.h"
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Not;
 using inspector_test::runInspector;
 using Json = nlohmann::json;
 
@@ -292,17 +295,23 @@ TEST(InspectorJson, ErrorsAsJsonSayWhatThePlainLineSays) {
         const char* kind;
         Json status;
         Json suggestions;  // null: none given
+        Json hint;         // null: none given
     };
+    const char* codesHint = "Run 'camdb props --codes' for the property codes and their labels.";
+    const char* usageHint = "Run 'camdb --help' or 'camdb <command> --help' for usage.";
     const Case cases[] = {
-        {{"record", "fennic k6"}, 1, "not-found", 96, Json::array({"Fennic K6"})},
-        {{"props", "Nope"}, 1, "not-found", 96, Json::array()},
-        {{"record", "0x1234"}, 1, "not-found", 96, nullptr},
-        {{"prop", "Fennic K1", "0xD00A"}, 1, "not-found", 96, nullptr},
-        {{"prop", "Fennic K1", "0xD00B"}, 1, "not-found", 96, nullptr},
-        {{"matrix", "--key", "Tarn4"}, 1, "not-found", 96, Json::array({"Tarn40"})},
-        {{"prop", "Fennic K6", "0x10000"}, 2, "usage", nullptr, nullptr},
-        {{"record", "0x12G"}, 2, "usage", nullptr, nullptr},
-        {{"prop", "Fennic K6"}, 2, "usage", nullptr, nullptr},
+        {{"record", "fennic k6"}, 1, "not-found", 96, Json::array({"Fennic K6"}), nullptr},
+        {{"record", "K6"}, 1, "not-found", 96, Json::array({"Fennic K6"}), nullptr},
+        {{"props", "Nope"}, 1, "not-found", 96, Json::array(), nullptr},
+        {{"record", "0x1234"}, 1, "not-found", 96, nullptr, nullptr},
+        {{"prop", "Fennic K1", "0xD00A"}, 1, "not-found", 96, nullptr, nullptr},
+        {{"prop", "Fennic K1", "0xD00B"}, 1, "not-found", 96, Json::array({"0xD00A", "0xD00C", "0xD00D"}), codesHint},
+        {{"prop", "Fennic K1", "0x1234"}, 1, "not-found", 96, Json::array(), codesHint},
+        {{"matrix", "--key", "Tarn4"}, 1, "not-found", 96, Json::array({"Tarn40"}), nullptr},
+        {{"prop", "Fennic K6", "0x10000"}, 2, "usage", nullptr, nullptr, nullptr},
+        {{"record", "0x12G"}, 2, "usage", nullptr, nullptr, nullptr},
+        {{"prop", "Fennic K6"}, 2, "usage", nullptr, nullptr, usageHint},
+        {{"recrod", "x"}, 2, "usage", nullptr, Json::array({"record"}), "Run 'camdb --help' for the commands."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -315,13 +324,23 @@ TEST(InspectorJson, ErrorsAsJsonSayWhatThePlainLineSays) {
         EXPECT_EQ(run.out, "");
         const Json e = Json::parse(run.err, nullptr, false);
         ASSERT_FALSE(e.is_discarded()) << run.err;
-        EXPECT_EQ(e["format"], "camdb-error/1");
+        EXPECT_EQ(e["format"], "camdb-error/2");
         EXPECT_EQ(e["error"], c.kind);
         EXPECT_EQ(e["exitCode"], c.exitCode);
         EXPECT_EQ(e["status"], c.status);
         if (c.suggestions.is_null()) EXPECT_FALSE(e.contains("suggestions"));
         else EXPECT_EQ(e["suggestions"], c.suggestions);
-        EXPECT_EQ("camdb: " + e["message"].get<std::string>() + "\n", plain.err);
+        // The message is the plain form's first line after "camdb: ", one line; the
+        // hint its own field and the plain form's next line.
+        const std::string message = e["message"];
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        if (c.hint.is_null()) {
+            EXPECT_FALSE(e.contains("hint"));
+            EXPECT_EQ("camdb: " + message + "\n", plain.err);
+        } else {
+            EXPECT_EQ(e["hint"], c.hint);
+            EXPECT_EQ("camdb: " + message + "\n" + c.hint.get<std::string>() + "\n", plain.err);
+        }
     }
     // dump speaks JSON only, its errors too; --json is no flag of it.
     const inspector_test::Run dump = runInspector({"dump", "--json"});
@@ -329,26 +348,49 @@ TEST(InspectorJson, ErrorsAsJsonSayWhatThePlainLineSays) {
     EXPECT_EQ(dump.out, "");
     const Json e = Json::parse(dump.err, nullptr, false);
     ASSERT_FALSE(e.is_discarded()) << dump.err;
-    EXPECT_EQ(e["message"], "dump takes no --json: its output is JSON only\nRun 'camdb dump --help' for usage.");
+    EXPECT_EQ(e["message"], "dump takes no --json: its output is JSON only");
+    EXPECT_EQ(e["hint"], "Run 'camdb dump --help' for usage.");
 }
 
 TEST(InspectorJson, PropertiesAndMatrix) {
     const Json prop = runJson({"prop", "Fennic K1", "0xD049", "--value", "--json"});
-    EXPECT_EQ(prop["format"], "camdb-prop/1");
+    EXPECT_EQ(prop["format"], "camdb-prop/2");
     EXPECT_EQ(prop["model"], "Fennic K1");
+    EXPECT_EQ(prop["property"]["label"], "Model ID");
     EXPECT_TRUE(prop["mode"].is_null());
     EXPECT_EQ(prop["property"]["bytes"], "49D0060000" "31303370" "31303370" "00");
     EXPECT_EQ(prop["property"]["valueBytes"], "31303370");
     EXPECT_EQ(prop["property"]["value"], 0x70333031);
 
     const Json props = runJson({"props", "Fennic K6", "--mode", "4", "--json"});
-    EXPECT_EQ(props["format"], "camdb-props/1");
+    EXPECT_EQ(props["format"], "camdb-props/2");
     EXPECT_EQ(props["mode"], 4);
     std::vector<std::string> codes;
     for (const Json& p : props["properties"]) codes.push_back(p["code"]);
     EXPECT_THAT(codes, ElementsAre("0x0001", "0x5A01", "0x5A02", "0xD00A", "0xD00C", "0xD00D", "0xD010", "0xD011",
                                    "0xD012", "0xD013", "0xD01C", "0xD01F", "0xD02C", "0xD02D", "0xD032", "0xD040",
                                    "0xD041", "0xD046", "0xD047", "0xD048", "0xD049"));
+
+    // A description-only code asked with --value: the description, and why no value.
+    const Json described = runJson({"prop", "Fennic K6", "0xD00A", "--mode", "4", "--value", "--json"});
+    EXPECT_EQ(described["property"]["description"]["enumeration"], Json::array({0, 2, 6}));
+    EXPECT_FALSE(described["property"].contains("valueBytes"));
+    EXPECT_EQ(described["property"]["noValue"],
+              "the value function does not answer 0xD00A (the registry lists it as description only)");
+
+    // The registry and the row keys, for scripts and the completion.
+    const Json registry = runJson({"props", "--codes", "--json"});
+    EXPECT_EQ(registry["format"], "camdb-codes/1");
+    ASSERT_EQ(registry["codes"].size(), std::size(camdb::properties));
+    EXPECT_EQ(registry["codes"][3], Json::parse(R"({"code": "0xD00A", "label": "Capture enum D00A", "description": true,
+                                                 "value": false, "modes": [4]})"));
+    const Json keys = runJson({"props", "--keys", "--json"});
+    EXPECT_EQ(keys["format"], "camdb-keys/1");
+    std::vector<std::string> keyList = keys["keys"];
+    EXPECT_EQ(keyList.front(), "Fennic K1");
+    EXPECT_THAT(keyList, Contains("ShootingModeM"));
+    EXPECT_THAT(keyList, Contains("Vela 80, RK W8, Orla 80"));
+    EXPECT_THAT(keyList, Not(Contains("Open")));  // a shared row that answers no call
 
     const Json matrix = runJson({"matrix", "--key", "Fennic K1", "--json"});
     EXPECT_EQ(matrix["format"], "camdb-matrix/1");

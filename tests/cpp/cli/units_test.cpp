@@ -47,6 +47,15 @@ TEST(InspectorSuggest, ClosestAcceptedNamesFirst) {
     EXPECT_THAT(inspector::closestNames("Tarn4", names, all), ElementsAre("Tarn40"));
     EXPECT_THAT(inspector::closestNames("Vela Nuvo 80", names, all), ElementsAre("Vela Nuvo"));
     EXPECT_THAT(inspector::closestNames("Fennic K6", names, [](const std::string&) { return false; }), IsEmpty());
+    // A name without its first words: the names it ends as whole words, before any
+    // near one, and only those a command takes.
+    EXPECT_THAT(inspector::closestNames("K6", names, all), ElementsAre("Fennic K6"));
+    EXPECT_THAT(inspector::closestNames("nuvo", names, all), ElementsAre("Vela Nuvo"));
+    EXPECT_THAT(inspector::closestNames("K6", names, notK6), IsEmpty());
+    EXPECT_THAT(inspector::closestNames("6", names, all), IsEmpty());
+    EXPECT_THAT(inspector::closestNames("n K6", names, all), IsEmpty());
+    const std::vector<std::string> both = {"Tarn41", "Kor Tarn40"};
+    EXPECT_THAT(inspector::closestNames("Tarn40", both, all), ElementsAre("Kor Tarn40", "Tarn41"));
 }
 
 TEST(InspectorErrorText, StatusesInWords) {
