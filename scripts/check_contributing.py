@@ -74,7 +74,11 @@ def report(label, tree, jobs, logs):
     build_log, test_log = logs / f"{stem}.build.log", logs / f"{stem}.test.log"
     print(f"== {label}")
     if run(["cmake", "--build", "--preset", "native", "-j", str(jobs)], tree, build_log) != 0:
-        errors = [l for l in build_log.read_text().splitlines() if "error" in l and "/usr/bin/" not in l]
+        errors = [l for l in build_log.read_text().splitlines()
+                  if ("error" in l or "In instantiation of" in l) and "/usr/bin/" not in l]
+        # A failed check of the model sheet names the key in its instantiation.
+        errors = [re.sub(r"In instantiation of .*SheetKey<\d+>\{(\"[^\"]*\")\}.*", r"the check of the sheet's key \1", l)
+                  for l in errors]
         print("   the build stops:")
         for line in errors[:6]:
             print("     " + line.replace(str(tree) + "/", ""))
