@@ -15,7 +15,7 @@ constexpr uint32_t kArrayBytes = 4 + 4 * kElements;    // 28: count, then the el
 // Where the enumeration values start: head, default, current, FormFlag, NumberOfValues.
 constexpr uint32_t kEnumerationOffset = kHeadBytes + 2 * kArrayBytes + 1 + 2;
 static_assert(kEnumerationOffset == 64);
-constexpr uint32_t kTrailingZeros = 16;                // counted in the size, left zero
+constexpr uint32_t kTrailingZeros = 16;                // counted in the size, written as zeros
 constexpr uint32_t kPairedTypes = 3;                   // the last entry with each of the first three
 constexpr std::string_view kPairedModel = "Astra-9X";  // the one model that offers paired types
 
