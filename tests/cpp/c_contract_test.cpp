@@ -18,6 +18,7 @@
 #include "camdb/host_camera.h"
 #include "tests/cpp/c_layout.h"
 #include "tests/support/fake_camera.h"
+#include "tests/support/known_names.h"
 
 namespace {
 
@@ -165,7 +166,8 @@ TEST(CContract, ACHostReadsTheNameListAndDatasetHeads) {
     ASSERT_EQ(cModelNames(rows.get(), kRoom, &count), StatusOk);
     std::vector<std::string> names;
     for (uint32_t i = 0; i < count; ++i) names.emplace_back(rows[i]);
-    EXPECT_EQ(names, camdb::modelNames().value());
+    EXPECT_EQ(names, camdb::modelNames().value())
+        << "the C host's names against the layer's:" << camdb_test::nameDifference(names, camdb::modelNames().value());
 
     struct Head {
         const char* model;

@@ -98,6 +98,18 @@ inline std::vector<std::string> rowKeyNames() {
     return names;
 }
 
+// The names one list holds and the other does not, each named, for the message of
+// two lists that should hold the same names (GoogleTest prints no more than 32
+// elements of a container).
+inline std::string nameDifference(const std::vector<std::string>& actual, const std::vector<std::string>& wanted) {
+    std::string text;
+    for (const std::string& name : actual)
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) text += " \"" + name + "\" unexpected;";
+    for (const std::string& name : wanted)
+        if (std::find(actual.begin(), actual.end(), name) == actual.end()) text += " \"" + name + "\" missing;";
+    return text;
+}
+
 // Where the library and the tests' fixture (support/expected_catalogue.h) differ,
 // by name: the catalogue models and listed names one has and the other has not. For
 // the message of a count that differs, so that it names the model.
