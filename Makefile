@@ -20,8 +20,9 @@ native-release: deps
 	cmake --preset native-release >/dev/null
 	cmake --build --preset native-release -j $(JOBS)
 
-# What `make demo` runs, and only that: the inspector and the library it loads.
-DEMO_TARGETS := camdb_cli
+# What `make demo` runs, and only that: the inspector and the library it loads, and
+# camdb-ptpip, the client that reads back what camdb serve serves.
+DEMO_TARGETS := camdb_cli camdb_ptpip
 
 inspector: deps
 	cmake --preset native-release >/dev/null
@@ -48,13 +49,16 @@ test: test-native test-win32 fuzz-short test-tsan test-python
 
 CAMDB_INSPECTOR := build/native-release/cli/camdb
 
-# A narrated host session with a simulated camera, then two inspector calls.
+# A narrated host session with a simulated camera, then two inspector calls, then
+# a catalogue model served as a PTP/IP camera and read back with camdb-ptpip.
 demo: inspector
 	$(CAMDB_INSPECTOR) tour
 	@echo
 	$(CAMDB_INSPECTOR) record "Fennic W8"
 	@echo
 	$(CAMDB_INSPECTOR) prop "Fennic K6" 0xD00A --mode 4
+	@echo
+	@bash scripts/serve_demo.sh $(CAMDB_INSPECTOR) build/native-release/serve/camdb-ptpip
 	@echo
 	@$(CAMDB_INSPECTOR) catalogue --html build/native-release/camdb-catalogue.html >/dev/null
 	@echo "The catalogue as a page: $(CURDIR)/build/native-release/camdb-catalogue.html"
@@ -80,28 +84,33 @@ python: native-release
 	$(PYTHON) python/tools/check_version.py .
 	$(PYTHON) python/tools/registry.py --check .
 	rm -rf $(PYTHON_STAGE) build/python/camdb-*.whl
-	mkdir -p $(PYTHON_STAGE)/src/camdb/lib
-	cp python/pyproject.toml python/setup.py $(PYTHON_STAGE)/
+	mkdir -p $(PYTHON_STAGE)/src/camdb/lib $(PYTHON_STAGE)/backend
+	cp python/pyproject.toml python/README.md $(PYTHON_STAGE)/
+	cp python/backend/camdb_backend.py $(PYTHON_STAGE)/backend/
 	cp python/src/camdb/*.py python/src/camdb/py.typed $(PYTHON_STAGE)/src/camdb/
 	cp "$$(readlink -f build/native-release/libcamdb.so.6)" $(PYTHON_STAGE)/src/camdb/lib/
 	PIP_ROOT_USER_ACTION=ignore $(PYTHON) -m pip wheel --quiet --no-build-isolation --no-deps --no-index \
 	  --wheel-dir build/python $(PYTHON_STAGE)
 	@ls build/python/camdb-*.whl
 
-# The package's tests, against the library and inspector just built and the wheel;
-# the timing ratios (marker perf) only from bench-python, as a loaded machine skews them.
+# The package's tests, against the library and inspector just built and the wheel
+# (with the doctests of the package and of python/README.md, and the README's
+# install lines in a fresh venv); its type hints checked by mypy in strict mode.
+# The timing ratios (marker perf) only from bench-python, as a loaded machine skews them.
 test-python: python
+	$(PYTHON) -m mypy --strict --no-incremental python/src/camdb python/backend/camdb_backend.py
 	CAMDB_LIBRARY=$(CURDIR)/build/native-release/libcamdb.so.6 CAMDB_INSPECTOR=$(CURDIR)/$(CAMDB_INSPECTOR) \
 	  $(PYTHON) -m pytest python/tests -p no:cacheprovider -m "not perf" </dev/null
 
-# The property calls against the bare ctypes call: the perf tests, then the table of BENCHMARKS.md.
+# The package's calls, cold, against one bare ctypes call: the perf tests (raw bytes
+# within 3x, decoded within 10x), then the table of BENCHMARKS.md.
 bench-python: native-release
 	CAMDB_LIBRARY=$(CURDIR)/build/native-release/libcamdb.so.6 CAMDB_INSPECTOR=$(CURDIR)/$(CAMDB_INSPECTOR) \
 	  $(PYTHON) -m pytest python/tests -p no:cacheprovider -m perf </dev/null; status=$$?; \
 	CAMDB_LIBRARY=$(CURDIR)/build/native-release/libcamdb.so.6 $(PYTHON) python/tests/timing.py; exit $$status
 
 # --- Reliability (RELIABILITY.md): fuzzing, ThreadSanitizer stress, memcheck, coverage ---
-FUZZ_TARGETS := live props names decoder
+FUZZ_TARGETS := live props names decoder serve
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_SECONDS ?= 20
 STRESS_SECONDS ?= 15
@@ -141,12 +150,16 @@ QUIETLY := bash scripts/run-quietly.sh
 GTEST_SUMMARY := '^\[==========\] .* ran|^\[  PASSED  \]|^\[  SKIPPED \]'
 
 # The public-API suite with ThreadSanitizer; its concurrency stress test runs STRESS_SECONDS.
+# Then camdb serve's suite, its 64 clients with fewer round trips each.
 test-tsan: deps
 	cmake --preset tsan >/dev/null
-	cmake --build --preset tsan -j $(JOBS) --target camdb_api_tests
+	cmake --build --preset tsan -j $(JOBS) --target camdb_api_tests camdb_serve_tests
 	@$(QUIETLY) "ThreadSanitizer suite" build/tsan/camdb_api_tests.log $(GTEST_SUMMARY) -- \
 	  env CAMDB_STRESS_SECONDS=$(STRESS_SECONDS) TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  build/tsan/tests/camdb_api_tests
+	@$(QUIETLY) "ThreadSanitizer, camdb serve" build/tsan/camdb_serve_tests.log $(GTEST_SUMMARY) -- \
+	  env CAMDB_SERVE_LOAD_ROUNDS=300 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  build/tsan/tests/serve/camdb_serve_tests
 
 # The behaviour suites under valgrind memcheck, in a build without sanitizers.
 memcheck: deps
@@ -185,7 +198,7 @@ BENCH_MIN_TIME ?= 0.05
 BENCH_TABLE ?= build/native-release/bench/benchmarks.md
 BENCH_CPU ?=
 
-.PHONY: bench bench-instructions bench-doc
+.PHONY: bench bench-instructions bench-doc bench-serve
 
 bench: native-release
 	$(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) build/native-release/bench/camdb_bench \
@@ -206,6 +219,14 @@ INSTRUCTIONS = $(PYTHON) bench/instructions.py $(if $(BENCH_CPU),--cpu $(BENCH_C
 
 bench-instructions: native-release
 	$(INSTRUCTIONS) $(if $(BREAKDOWN),--breakdown) </dev/null
+
+# camdb serve's round trips (p50, p99, throughput) at 1, 4, 16 and 64 clients against a
+# minimal blocking loopback server in the same process; the table into BENCHMARKS.md
+# between <!-- bench-serve:begin/end -->.
+BENCH_SERVE_TABLE ?= build/native-release/serve/bench-serve.md
+bench-serve: native-release
+	build/native-release/serve/camdb_bench_serve --markdown $(BENCH_SERVE_TABLE) </dev/null
+	$(PYTHON) bench/update_doc.py BENCHMARKS.md serve=$(BENCH_SERVE_TABLE)
 
 # make bench, then its table and the instruction counts into BENCHMARKS.md, between
 # the markers <!-- bench-figures:begin/end --> and <!-- bench-instructions:begin/end -->.

@@ -56,7 +56,7 @@ _camdb() {
     COMPREPLY=()
 
     if ((COMP_CWORD == 1)); then
-        COMPREPLY=($(compgen -W "models names record props prop matrix dump catalogue tour --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "models names record props prop matrix dump catalogue tour serve --help --version" -- "$cur"))
         return
     fi
     case $command in
@@ -66,12 +66,14 @@ _camdb() {
         prop) options="--mode --value --hex --json" ;;
         matrix) options="--mode --key --json" ;;
         catalogue) options="--html" ;;
+        serve) options="--listen --mode --standard --verbose --all --connections --timeout --idle --threads" ;;
         dump | tour) options="" ;;
         *) return ;;
     esac
 
     case $prev in
-        --mode) return ;;  # a number: nothing to offer
+        --mode | --listen | --connections | --timeout | --idle | --threads)
+            return ;;  # a number or an address: nothing to offer
         --html)
             # File names may hold blanks: one per line, quoted as file names.
             compopt -o filenames 2>/dev/null
@@ -92,13 +94,13 @@ _camdb() {
     # option's value; prop's code the second.
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --mode | --key | --html) ((i++)) ;;
+            --mode | --key | --html | --listen | --connections | --timeout | --idle | --threads) ((i++)) ;;
             -*) ;;
             *) ((positionals++)) ;;
         esac
     done
     case $command in
-        record) ((positionals == 0)) && _camdb_model_names "$camdb" "$cur" ;;
+        record | serve) ((positionals == 0)) && _camdb_model_names "$camdb" "$cur" ;;
         props) ((positionals == 0)) && _camdb_model_names "$camdb" "$cur" _camdb_keys ;;
         prop)
             if ((positionals == 0)); then

@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "library_version.h"
 #include "render.h"
+#include "serve_command.h"
 #include "suggest.h"
 
 namespace {
@@ -105,6 +106,9 @@ int run(int argc, char** argv) {
     catalogue->add_option("--html", catalogueOptions.html, "Write the page to this file")->required();
 
     CLI::App* tour = app.add_subcommand("tour", "A typical host session with a simulated camera, narrated");
+#if defined(CAMDB_WITH_SERVE)
+    const ServeCommand serve = addServeCommand(app);
+#endif
 
     // A command line that asks for JSON gets its errors as JSON too, the command
     // line's own mistakes included; dump speaks JSON only.
@@ -172,6 +176,9 @@ int run(int argc, char** argv) {
     if (*dump) return runDump();
     if (*tour) return runTour();
     if (*catalogue) return runCatalogue(catalogueOptions);
+#if defined(CAMDB_WITH_SERVE)
+    if (*serve.app) return serve.run();
+#endif
     return fail(kExitUsage, "no command given");
 }
 

@@ -5,14 +5,16 @@ set -euo pipefail
 
 groups="${1:-all}"   # all | native | win32 | tools
 
-# python3-jsonschema: the inspector's JSON checked against its schemas; man-db, groff-base
+# python3-venv and mypy: the Python package installed in a fresh venv, its type hints
+# checked. python3-jsonschema: the inspector's JSON checked against its schemas; man-db, groff-base
 # and mandoc: its manual page rendered and linted; chromium (headless) and tidy: the HTML
-# catalogue rendered in a real browser and validated.
-native_pkgs=(cmake ninja-build g++ make pkg-config googletest libgtest-dev libgmock-dev
+# catalogue rendered in a real browser and validated; libasio-dev: camdb serve's networking,
+# and gphoto2: a PTP/IP client no one here wrote, for its end-to-end tests.
+native_pkgs=(cmake ninja-build g++ make pkg-config googletest libgtest-dev libgmock-dev libasio-dev gphoto2
              libbenchmark-dev libcli11-dev nlohmann-json3-dev libfmt-dev
              clang-14 libclang-rt-14-dev llvm-14 valgrind lcov python3
              python3-jsonschema man-db groff-base mandoc
-             python3-pytest python3-setuptools python3-wheel python3-pip
+             python3-pytest python3-pip python3-venv mypy
              chromium tidy)
 # clang-cl, lld-link and llvm-dlltool: camdb.lib and the MSVC-ABI hosts.
 win32_pkgs=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 clang-14 lld-14 llvm-14)

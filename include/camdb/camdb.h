@@ -143,7 +143,13 @@ CAMDB_API int32_t CAMDB_CALL CDEnumCamModelName(uint32_t* count, void* buffer);
  *   the next 2 x L + 2 bytes as the default, two 8-bit characters to each 16-bit
  *   one (a text of (L + 1) / 2 other characters, then nulls), then, from the field's
  *   zero padding, an empty CurrentValue and FormFlag 0x00; there it stops, after
- *   10 + 2 x L bytes, with 518 - 2 x L bytes unread, the second field among them. */
+ *   10 + 2 x L bytes, with 518 - 2 x L bytes unread, the second field among them.
+ * `camdb serve` (a PTP/IP camera over these answers) sends them as written here by
+ * default, so a standard client misreads them as stated above. With --standard it
+ * re-encodes those three in the ISO 15740 layout: 0xD02C and 0xD01F without the
+ * zero bytes after the form, and 0xD032's FactoryDefaultValue and CurrentValue (and
+ * its bare value) as PTP strings of the name, so that such a parser reads them
+ * right; every other answer is the same bytes either way. */
 CAMDB_API int32_t CAMDB_CALL CDGetDevicePropDesc(const char* model, uint32_t code, uint32_t* byteCount,
                                                  void* buffer, const int32_t* mode);
 

@@ -6,7 +6,8 @@ import struct
 from typing import Dict, List, Sequence, Tuple, Union
 
 import camdb
-from camdb.camera import DeviceInfo, ImageFormat, descriptor_block, estimate_list
+from camdb import DeviceInfo, ImageFormat, Query, Request, descriptor_block
+from camdb.camera import estimate_list
 
 # A (format, size, quality) setting and the estimate the camera gives for it.
 Estimate = Tuple[int, int, int, int]
@@ -43,7 +44,7 @@ class RigCamera(camdb.Camera):
     def query(self, connection: int, request: int, size: int) -> bytes:
         self.calls.append(("query", connection, request, size))
         self._step(f"query {request}")
-        if request == 7:
+        if request == Query.VERSION:
             return struct.pack("<I", self.version)
         return self.info.block(size)
 
@@ -55,9 +56,9 @@ class RigCamera(camdb.Camera):
     def request(self, connection: int, code: int, param: bytes, reply_size: int) -> bytes:
         self.calls.append(("request", connection, code, param, reply_size))
         self._step(f"request {code}")
-        if code == 27:
+        if code == Request.ESTIMATE_LIST_LENGTH:
             return struct.pack("<H", 8 + 6 * len(self.estimates))
-        if code == 28:
+        if code == Request.ESTIMATE_LIST:
             return estimate_list([(f, s, q) for f, s, q, _ in self.estimates])[:reply_size]
         size, fmt, quality = param
         for f, s, q, n in self.estimates:
@@ -67,7 +68,8 @@ class RigCamera(camdb.Camera):
 
     def operations(self) -> List[str]:
         """The calls as "descriptor", "query 7", "request 28", ..."""
-        return [" ".join(str(part) for part in call[:1] + call[2:3]) if call[0] in ("query", "request")
+        return [" ".join(str(int(part)) if isinstance(part, int) else part for part in call[:1] + call[2:3])
+                if call[0] in ("query", "request")
                 else call[0] for call in self.calls]
 
 

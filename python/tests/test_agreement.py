@@ -8,7 +8,6 @@ from typing import Any, Optional
 import pytest
 
 import camdb
-from camdb import _props
 
 ITEMS = range(1, 20)
 
@@ -23,8 +22,15 @@ def plain(value: Any) -> Any:
 
 
 def test_catalogue_and_name_list(dump):
-    assert camdb.models() == [entry["model_id"] for entry in dump.catalogue]
+    assert camdb.model_ids() == [entry["model_id"] for entry in dump.catalogue]
     assert camdb.names() == dump.model_names
+
+
+def test_every_model_is_its_catalogue_record(dump):
+    models = camdb.models()
+    assert [plain(model.image_sizes) for model in models] == [entry["image_sizes"] for entry in dump.catalogue]
+    assert [(m.id, m.name, list(m.aliases)) for m in models] == \
+        [(entry["model_id"], entry["model_name"], entry["aliases"]) for entry in dump.catalogue]
 
 
 def test_every_catalogue_record_reads_as_the_cpp_layer_reads_it(dump):
@@ -74,21 +80,20 @@ def check_description(key: str, code: int, mode: Optional[int], answer) -> None:
     where = f"{key!r} 0x{code:04X} mode {mode}"
     if answer is None or answer.status != 0:
         status = camdb.STATUS_NOT_AVAILABLE if answer is None else answer.status
-        for call in (camdb.device_prop_desc_raw, camdb.device_prop_desc):
+        for call in (camdb.library().device_prop_desc, camdb.device_prop_desc):
             with pytest.raises(camdb.StatusError) as refused:
                 call(key, code, mode)
             assert refused.value.status == status, where
         return
-    assert camdb.device_prop_desc_raw(key, code, mode) == answer.raw, where
+    assert camdb.library().device_prop_desc(key, code, mode) == answer.raw, where
     if answer.decoded is None:
-        with pytest.raises(camdb.BadAnswer):
+        with pytest.raises(camdb.BadAnswer) as refused:
             camdb.device_prop_desc(key, code, mode)
+        assert refused.value.raw == answer.raw, where
         return
     described = camdb.device_prop_desc(key, code, mode)
     assert described.raw == answer.raw, where
     assert reading(described) == answer.decoded, where
-    # The shortcut for common answers reads as the step-by-step reader does.
-    assert _props._decode_stepwise(answer.raw, code) == described, where
 
 
 @pytest.mark.parametrize("code", list(camdb.PropertyCode), ids=lambda c: f"0x{c:04X}")
@@ -105,10 +110,10 @@ def test_values_of_every_key(dump, code):
         answer = dump.values.get((key, code))
         if answer is None or answer.status != 0:
             with pytest.raises(camdb.StatusError) as refused:
-                camdb.device_prop_value_raw(key, code)
+                camdb.library().device_prop_value(key, code)
             assert refused.value.status == (camdb.STATUS_NOT_AVAILABLE if answer is None else answer.status)
             continue
-        assert camdb.device_prop_value_raw(key, code) == answer.raw, key
+        assert camdb.library().device_prop_value(key, code) == answer.raw, key
         if answer.decoded is not None:
             value = camdb.device_prop_value(key, code)
             assert (value.raw, dump_value(value.value)) == (answer.raw, answer.decoded["value"]), key

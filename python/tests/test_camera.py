@@ -227,3 +227,99 @@ def test_the_four_slots_call_the_camera_with_this_first():
     assert request(interface.address, 3, 27, 4, param, 2, reply) == 0
     assert struct.unpack("<H", reply.raw)[0] == 8 + 6 * len(SAMPLE_ESTIMATES)
     assert rig.calls == [("descriptor", 3), ("capability_count", 3), ("request", 3, 27, param, 2)]
+
+
+# ---- the helpers for writing cameras
+
+
+def test_the_methods_get_named_requests():
+    rig = live_rig()
+    with camdb.record_from_connection(rig, CONNECTION) as record:
+        record.size_estimates
+    asked = [call[2] for call in rig.calls if call[0] in ("query", "request")]
+    assert {type(a) for a in asked} == {camdb.Query, camdb.Request}
+    assert set(asked) == set(camdb.Query) | set(camdb.Request)
+    assert [int(a) for a in camdb.Query] == [7, 9] and [int(a) for a in camdb.Request] == [27, 28, 29]
+
+
+class Builders(camdb.Camera):
+    """The rig's camera, its answers made by the package's builders."""
+
+    def __init__(self, estimates):
+        super().__init__()
+        self.estimates = camdb.SizeEstimates(camdb.SizeEstimate(q, f, s, n) for f, s, q, n in estimates)
+
+    def descriptor(self, connection):
+        return camdb.descriptor_block("Rig Cam 1")
+
+    def query(self, connection, request, size):
+        if request == camdb.Query.VERSION:
+            return camdb.version_answer(camdb.VERSION_WITH_CAPABILITY_COUNT)
+        return SAMPLE_INFO.block(size)
+
+    def capability_count(self, connection):
+        return 44
+
+    def request(self, connection, code, param, reply_size):
+        return self.estimates.reply(code, param, reply_size)
+
+
+def test_the_builders_answer_as_the_hand_written_rig():
+    rig = live_rig(version=0x0600)
+    with camdb.record_from_connection(rig, CONNECTION) as by_hand, \
+            camdb.record_from_connection(Builders(SAMPLE_ESTIMATES), CONNECTION) as built:
+        assert [built.raw_item(n) for n in range(1, 20)] == [by_hand.raw_item(n) for n in range(1, 20)]
+
+
+@pytest.mark.parametrize("code, param, status", [
+    (camdb.Request.ESTIMATE, bytes((9, 9, 9)), 0x201D),  # an estimate it has not
+    (30, b"", 0x2005),  # a request it does not know
+])
+def test_size_estimates_refuse_what_they_cannot_answer(code, param, status):
+    with pytest.raises(camdb.HostError) as refused:
+        camdb.SizeEstimates([]).reply(code, param, 4)
+    assert refused.value.status == status
+
+
+@pytest.mark.parametrize("method, answer, words", [
+    ("query", lambda request, size: b"\x00\x06\x00" if request == camdb.Query.VERSION else SAMPLE_INFO.block(size),
+     "Wrong.query answered 3 bytes to Query.VERSION; that answer is 4 bytes (camdb.version_answer builds it)"),
+    ("query", lambda request, size: b"\0" * (size + 1) if request == camdb.Query.DEVICE_INFO else None,
+     "Wrong.query answered 833 bytes to Query.DEVICE_INFO; the library's block holds 832"),
+    ("request", lambda code, size: b"\x0e" if code == camdb.Request.ESTIMATE_LIST_LENGTH else None,
+     "Wrong.request answered 1 bytes to Request.ESTIMATE_LIST_LENGTH; that answer is 2 bytes "
+     "(a u16; camdb.SizeEstimates.reply builds it)"),
+    ("request", lambda code, size: b"\0" * 8 if code == camdb.Request.ESTIMATE else
+     camdb.SizeEstimates([camdb.SizeEstimate(3, 1, 0, 5)]).reply(code, bytes(4), size),
+     "Wrong.request answered 8 bytes to Request.ESTIMATE; that answer is 4 bytes "
+     "(a u32; camdb.SizeEstimates.reply builds it)"),
+], ids=["version", "device info", "list length", "estimate"])
+def test_an_answer_of_the_wrong_size_says_what_was_expected(method, answer, words):
+    class Wrong(RigCamera):
+        def query(self, connection, request, size):
+            return answer(request, size) if method == "query" else super().query(connection, request, size)
+
+        def request(self, connection, code, param, reply_size):
+            return answer(code, reply_size) if method == "request" else super().request(connection, code, param,
+                                                                                        reply_size)
+
+    camera = Wrong(info=SAMPLE_INFO, estimates=SAMPLE_ESTIMATES)
+    with pytest.raises(ValueError) as refused:
+        with camdb.record_from_connection(camera, CONNECTION) as record:
+            record.size_estimates
+    assert str(refused.value) == words
+
+
+def test_version_answer():
+    assert camdb.version_answer(0x0600) == b"\x00\x06\x00\x00"
+    with pytest.raises(ValueError, match="version 65536 is outside 0..65535"):
+        camdb.version_answer(0x10000)
+
+
+def test_a_camera_status_says_what_was_asked():
+    rig = live_rig()
+    rig.failures["query 9"] = 0x2019
+    with pytest.raises(camdb.HostError) as failed:
+        camdb.record_from_connection(rig, CONNECTION)
+    assert str(failed.value) == f"making a record from connection {CONNECTION} to {rig!r}: refused by the camera (8217)"
+    assert failed.value.status == 0x2019 and failed.value.arguments == (rig, CONNECTION)

@@ -9,7 +9,6 @@ import struct
 import pytest
 
 import camdb
-from camdb import _props
 
 # 0xD00A, UINT8, get/set, default 0xFF, current 0, enumeration of 0, 2, 6.
 ENUM8 = bytes.fromhex("0AD0020001FF0002030000" "0206")
@@ -79,10 +78,9 @@ def test_refusals_about_the_code_asked(raw, code, words):
                                                camdb.Form.NONE, (), 528, 0)),
 ], ids=["enumeration", "trailing zeros", "UINT32", "AUINT32", "STR"])
 def test_readings(raw, expected):
-    # Both readers: the shortcut for common answers and the step-by-step one.
-    for decode in (camdb.decode_prop_desc, lambda b: _props._decode_stepwise(b, None)):
-        assert tuple(decode(raw))[:-1] == expected
-        assert decode(bytearray(raw)).raw == raw
+    assert tuple(camdb.decode_prop_desc(raw))[:-1] == expected
+    assert camdb.decode_prop_desc(bytearray(raw)).raw == raw
+    assert camdb.decode_prop_desc(memoryview(raw)).raw == raw
 
 
 @pytest.mark.parametrize("raw, data_type, expected", [
@@ -106,14 +104,14 @@ def test_value_refusals(raw, data_type, error, words):
         camdb.decode_prop_value(raw, data_type)
 
 
-# ---- the readers of the common answers against the step-by-step reader
+# ---- the decoded call reads what the library wrote, with the code as asked
 
 def reading(decode, raw, code):
     """What a decoder makes of bytes: the fields and their types, or the refusal."""
     try:
         described = decode(raw, code)
     except camdb.BadAnswer as e:
-        return "refused", e.detail, e.offset
+        return "refused", e.detail, e.offset, e.raw
     return "read", tuple(described), tuple(type(field) for field in described)
 
 
@@ -142,29 +140,47 @@ def answers(dump):
     return sorted(found.items())
 
 
-def test_the_readers_read_and_refuse_as_the_step_by_step_reader(answers):
-    checked = set()
-    for answer, code in answers:
-        for raw in near(answer):
-            for asked in (None, code, code | 0x10000, code ^ 1):
-                if (raw, asked) not in checked:
-                    checked.add((raw, asked))
-                    expected = reading(_props._decode_stepwise, raw, asked)
-                    assert reading(camdb.decode_prop_desc, raw, asked) == expected, (raw.hex(), asked)
-    assert len(checked) > 10000
+def test_the_decoded_call_reads_and_refuses_as_the_decoder(answers, monkeypatch):
+    # The library is made to write each answer and the bytes near it; the call
+    # reads them as decode_prop_desc does with the code as asked (a PropertyCode,
+    # an int, one with high bits set), refusals included.
+    library = camdb.library()
+    written = []
 
+    def writes(name, code, size, buffer, mode):
+        size._obj.value = len(written[0])
+        if buffer is not None:
+            ctypes.memmove(buffer, written[0], len(written[0]))
+        return 0
 
-def test_the_decoded_call_reads_and_refuses_as_the_step_by_step_reader(answers, monkeypatch):
-    # The call hands the bytes to the readers itself, with the code as asked: it
-    # is given each answer and the bytes near it in place of the library's.
-    def reads(raw, code):
-        buffer = ctypes.create_string_buffer(raw, len(raw))
-        key = ("Fennic K1", code, None)
-        monkeypatch.setitem(_props._desc_calls, key, [lambda: 0, (), buffer, None])
-        return reading(lambda _, code: camdb.device_prop_desc(*key), raw, code)
-
+    monkeypatch.setattr(library, "get_device_prop_desc", writes)
+    checked = 0
     for answer, code in answers:
         for asked in {code, camdb.PropertyCode(code), code | 0x8000_0000}:
             for raw in near(answer):
                 if raw:
-                    assert reads(raw, asked) == reading(_props._decode_stepwise, raw, asked), (raw.hex(), asked)
+                    written[:] = [raw]
+                    call = reading(lambda _, c: camdb.device_prop_desc("Fennic K1", c), raw, asked)
+                    assert call == reading(camdb.decode_prop_desc, raw, asked), (raw.hex(), asked)
+                    checked += 1
+    assert checked > 10000
+
+
+def test_bytes_near_every_answer_are_read_whole_or_refused_where_they_fail(answers):
+    # The decoder's only failure is BadAnswer (no IndexError or struct.error gets
+    # out), a refusal's offset lies within the bytes, and a reading accounts for
+    # every byte: the dataset, then the zeros after it.
+    read = refused = 0
+    for answer, code in answers:
+        for raw in near(answer):
+            for asked in (None, code, code ^ 1):
+                try:
+                    d = camdb.decode_prop_desc(raw, asked)
+                except camdb.BadAnswer as e:
+                    assert e.offset is not None and 0 <= e.offset <= len(raw) and e.raw == raw, (raw.hex(), e)
+                    refused += 1
+                else:
+                    assert d.dataset_bytes + d.trailing_zeros == len(raw) and d.raw == raw, raw.hex()
+                    assert raw[d.dataset_bytes:] == bytes(d.trailing_zeros) and d.code & 0xFFFF == raw[0] | raw[1] << 8
+                    read += 1
+    assert read and refused

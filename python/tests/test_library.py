@@ -59,13 +59,32 @@ def test_then_the_system_loader(bare_package):
     assert (found["origin"], found["path"]) == ("system", str(LIBRARY))
 
 
+HOW_TO_POINT = ("Point the package at a library: CAMDB_LIBRARY=/path/to/libcamdb.so.6, or "
+                "camdb.load('/path/to/libcamdb.so.6')")
+
+
 def test_a_path_that_does_not_load_is_no_reason_to_look_further(bare_package, tmp_path):
-    found = probe(bare_package, library_env=str(tmp_path / "missing.so"), ld_path=str(BUILD))
-    assert "cannot load libcamdb (CAMDB_LIBRARY)" in found["error"] and "missing.so" in found["error"]
+    missing = tmp_path / "missing.so"
+    found = probe(bare_package, library_env=str(missing), ld_path=str(BUILD))
+    assert found["error"].startswith(f"cannot load libcamdb from CAMDB_LIBRARY={missing}: {missing}: cannot open")
+    assert HOW_TO_POINT in found["error"]
 
 
-def test_nothing_found(bare_package):
-    assert "cannot load libcamdb (system)" in probe(bare_package)["error"]
+def test_nothing_found_says_where_it_looked_and_how_to_point_the_package(bare_package):
+    error = probe(bare_package)["error"]
+    assert error.startswith("cannot load libcamdb through the system loader: libcamdb.so.6: cannot open shared "
+                            "object file")
+    assert "Looked for CAMDB_LIBRARY (not set), in the package (no libcamdb.so.* in " \
+           f"{bare_package / 'camdb' / 'lib'}), then for libcamdb.so.6 through the system loader " \
+           "(LD_LIBRARY_PATH, /etc/ld.so.cache, /lib, /usr/lib). " in error
+    assert HOW_TO_POINT in error
+
+
+def test_a_path_given_to_load_that_does_not_load(bare_package, tmp_path):
+    missing = tmp_path / "libcamdb.so.6"
+    error = probe(bare_package, str(missing), ld_path=str(BUILD))["error"]
+    assert error.startswith(f"cannot load libcamdb from {missing}, the path given to camdb.load: {missing}: ")
+    assert HOW_TO_POINT in error
 
 
 def swap_soname(data: bytes) -> bytes:
@@ -77,7 +96,7 @@ def swap_soname(data: bytes) -> bytes:
     ("libcamdb.so.6.0.0.8", None, "is libcamdb 6.0.0.8; this package is 6.0.0.9"),
     ("libcamdb.so", None, "the file name carries no version"),
     (f"libcamdb.so.{camdb.__version__}", swap_soname, "has the soname libcamdb.so.5; libcamdb.so.6 expected"),
-    (f"libcamdb.so.{camdb.__version__}", lambda data: b"not a library\n", "cannot load libcamdb (explicit)"),
+    (f"libcamdb.so.{camdb.__version__}", lambda data: b"not a library\n", "the path given to camdb.load: "),
 ], ids=["other version", "no version", "other soname", "no library"])
 def test_another_version_is_refused(bare_package, tmp_path, name, patch, words):
     found = probe(bare_package, str(copy_as(tmp_path, name, patch)))

@@ -4,7 +4,6 @@ exception that names what was wrong."""
 from __future__ import annotations
 
 import ctypes
-import doctest
 import gc
 import re
 import sys
@@ -75,7 +74,12 @@ def test_items_out_of_range_are_not_available(item):
     (lambda: camdb.device_prop_desc(MODEL, 0xD00A, 4.0), TypeError, "mode must be an int"),
     (lambda: camdb.device_prop_desc(MODEL, 0xD00A, True), TypeError, "mode must be an int"),
     (lambda: camdb.device_prop_desc(MODEL, 0xD00A, 1 << 31), ValueError, "mode"),
-    (lambda: camdb.device_prop_desc_raw(MODEL, 1 << 32), ValueError, "property code"),
+    (lambda: camdb.library().device_prop_desc(MODEL, 1 << 32), ValueError, "property code"),
+    (lambda: camdb.find(3.5), TypeError, "not float"),
+    (lambda: camdb.find("0x"), ValueError, "malformed number '0x'"),
+    (lambda: camdb.find("0x7033304G"), ValueError, "malformed number"),
+    (lambda: camdb.find("0x1_0"), ValueError, "malformed number"),
+    (lambda: camdb.find("0x100000000"), ValueError, "model ID out of range '0x100000000' \\(a model ID has 32 bits\\)"),
     (lambda: camdb.device_prop_value(MODEL, 0xD049, 0x1234), ValueError, "unsupported data type 0x1234"),
     (lambda: camdb.device_prop_value(MODEL, 0xD049, "UINT32"), ValueError, "unsupported data type 'UINT32'"),
 ])
@@ -85,69 +89,99 @@ def test_misuse_is_refused_clearly(call, error, text):
 
 
 def test_a_wrong_type_is_refused_after_a_right_one_too():
-    # The calls remember the C arguments of answers they gave: an argument that
-    # merely equals one of them (4.0 == 4) must not be taken for it.
+    # An argument that merely equals one that was answered (4.0 == 4) is not taken for it.
     camdb.device_prop_desc("Fennic K6", 0xD00A, 4)
-    camdb.device_prop_value_raw(MODEL, 0xD049)
+    camdb.library().device_prop_value(MODEL, 0xD049)
     with pytest.raises(TypeError):
         camdb.device_prop_desc("Fennic K6", 0xD00A, 4.0)
     with pytest.raises(TypeError):
-        camdb.device_prop_value_raw(MODEL, float(0xD049))
-    camdb.device_prop_value(MODEL, 0xD049)  # a reading kept
+        camdb.library().device_prop_value(MODEL, float(0xD049))
+    camdb.device_prop_value(MODEL, 0xD049)
     with pytest.raises(TypeError):
         camdb.device_prop_value(MODEL, float(0xD049))
 
 
-@pytest.mark.parametrize("call, text", [
-    (lambda: camdb.record("No Such Cam"), "RKCamDataResetByModelName('No Such Cam'): StatusNotAvailable (96)"),
-    (lambda: camdb.record(0x12345678), "RKCamDataResetByID(0x12345678): StatusNotAvailable (96)"),
-    (lambda: camdb.device_prop_desc(MODEL, 0xD00B),
-     "CDGetDevicePropDesc('Fennic K1', 0xD00B, None): StatusNotAvailable (96)"),
+@pytest.mark.parametrize("call, text, function, arguments", [
+    (lambda: camdb.record("No Such Cam"), "looking up the model name 'No Such Cam': not available (96)",
+     "RKCamDataResetByModelName", ("No Such Cam",)),
+    (lambda: camdb.record(b"Fenic K1"),
+     "looking up the model name 'Fenic K1': not available (96); did you mean \"Fennic K1\"?",
+     "RKCamDataResetByModelName", (b"Fenic K1",)),
+    (lambda: camdb.record(0x12345678), "looking up the model ID 0x12345678: not available (96)",
+     "RKCamDataResetByID", (0x12345678,)),
+    (lambda: camdb.find("0x12345678"), "looking up the model ID 0x12345678: not available (96)",
+     "RKCamDataResetByID", (0x12345678,)),
+    (lambda: camdb.device_prop_desc(MODEL, 0xD00B), "describing property 0xD00B of 'Fennic K1': not available (96); "
+     "did you mean 0xD00A, 0xD00C or 0xD00D?", "CDGetDevicePropDesc", (MODEL, 0xD00B, None)),
+    (lambda: camdb.device_prop_desc("Fennic K6", 0xD040, 0),
+     "describing property 0xD040 of 'Fennic K6' in mode 0: not available (96)",
+     "CDGetDevicePropDesc", ("Fennic K6", 0xD040, 0)),
     (lambda: camdb.device_prop_value(MODEL, 0xD00A),
-     "CDGetDevicePropValue('Fennic K1', 0xD00A): StatusNotAvailable (96)"),
+     "reading the value of property 0xD00A of 'Fennic K1': not available (96)",
+     "CDGetDevicePropValue", (MODEL, 0xD00A)),
+    (lambda: camdb.record(MODEL).raw_item(20), "reading item 20 of the record (model name 'Fennic K1'): "
+     "not available (96)", "RKGetCamData", ("model name 'Fennic K1'", 20)),
 ])
-def test_refusals_name_the_call_and_the_argument(call, text):
+def test_refusals_say_in_words_what_was_asked(call, text, function, arguments):
     with pytest.raises(camdb.NotAvailable) as refused:
         call()
     assert str(refused.value) == text
     assert refused.value.status == camdb.STATUS_NOT_AVAILABLE and isinstance(refused.value, camdb.Error)
+    assert (refused.value.call, refused.value.arguments) == (function, arguments)
+
+
+@pytest.mark.parametrize("call, suggestions", [
+    (lambda: camdb.device_prop_desc("Fennic K6", 0xD0AA), ("0xD00A",)),  # a code the registry does not list
+    (lambda: camdb.device_prop_value("Fennic K6", 0xD00B), ("0xD00A", "0xD00C", "0xD00D")),
+    (lambda: camdb.device_prop_desc("Fenic K6", 0xD00A, 4), ("Fennic K6",)),  # a name no property answers
+    (lambda: camdb.device_prop_value(b"K6", 0xD049), ("Fennic K6",)),
+    (lambda: camdb.device_prop_desc("Fennic K6", 0xD040, 0), ()),  # a mode the code refuses: nothing to offer
+    (lambda: camdb.device_prop_value("Fennic K6", 0xD00A), ()),  # a code with no value
+])
+def test_property_refusals_carry_the_inspectors_suggestions(call, suggestions):
+    with pytest.raises(camdb.NotAvailable) as refused:
+        call()
+    assert refused.value.suggestions == suggestions
+    shown = [s if s.startswith("0x") else f'"{s}"' for s in suggestions]
+    hint = "" if not shown else "; did you mean " + (shown[0] if len(shown) == 1 else
+                                                     ", ".join(shown[:-1]) + " or " + shown[-1]) + "?"
+    assert str(refused.value).endswith(f": not available (96){hint}")
 
 
 def test_a_mode_the_fill_refuses_is_not_available_every_time():
     # 0xD040 answers the size query of mode 0 and refuses the fill.
     for _ in range(2):
         with pytest.raises(camdb.NotAvailable):
-            camdb.device_prop_desc_raw("Fennic K6", 0xD040, 0)
+            camdb.library().device_prop_desc("Fennic K6", 0xD040, 0)
 
 
 def test_the_code_is_taken_by_its_low_16_bits():
-    assert camdb.device_prop_desc_raw(MODEL, 0x10001) == camdb.device_prop_desc_raw(MODEL, 0x0001)
+    assert camdb.device_prop_desc(MODEL, 0x10001).raw == camdb.library().device_prop_desc(MODEL, 0x0001)
     assert camdb.device_prop_desc(MODEL, 0x10001).code is camdb.PropertyCode.CODE_0001
 
 
 @pytest.mark.parametrize("code", [0xD032, 0x8000_D032, 0xFFFF_D032, 0xFFFF_FFFF], ids=hex)
 def test_codes_over_the_whole_32_bits_are_answered_as_the_bare_call_answers_them(code):
-    # The package hands the code to ctypes as a plain int, not as a c_uint32.
+    # The library takes the low 16 bits; the package passes all 32 as they are.
     bare = ctypes.CDLL(camdb.library().path).CDGetDevicePropDesc
     size = ctypes.c_uint32()
     status = bare(MODEL.encode(), ctypes.c_uint32(code), ctypes.byref(size), None, None)
     if status:
-        for call in (camdb.device_prop_desc_raw, camdb.device_prop_desc):
+        for call in (camdb.library().device_prop_desc, camdb.device_prop_desc):
             with pytest.raises(camdb.StatusError) as refused:
                 call(MODEL, code)
             assert refused.value.status == status
         return
     buffer = ctypes.create_string_buffer(size.value)
     assert bare(MODEL.encode(), ctypes.c_uint32(code), ctypes.byref(size), buffer, None) == 0
-    for _ in range(2):  # the first call and the prepared one
-        assert camdb.device_prop_desc_raw(MODEL, code) == buffer.raw
-        assert camdb.device_prop_desc(MODEL, code) == camdb.decode_prop_desc(buffer.raw, code)
+    assert camdb.library().device_prop_desc(MODEL, code) == buffer.raw
+    assert camdb.device_prop_desc(MODEL, code) == camdb.decode_prop_desc(buffer.raw, code)
 
 
 def test_names_as_bytes_are_taken_as_they_are():
     with camdb.record(MODEL.encode()) as record:
         assert record.model_name == MODEL
-    assert camdb.device_prop_desc_raw(b"Fennic K6", 0xD00A, 4) == camdb.device_prop_desc_raw("Fennic K6", 0xD00A, 4)
+    assert camdb.device_prop_desc(b"Fennic K6", 0xD00A, 4) == camdb.device_prop_desc("Fennic K6", 0xD00A, 4)
 
 
 def read_description(raw):
@@ -158,53 +192,54 @@ def read_value(raw):
     return camdb.decode_prop_value(raw, camdb.DataType.STR)
 
 
-# A call, its arguments, its prepared calls, the reading of a byte string, and the
-# other bytes the library is made to write: another reading, or a refusal.
-@pytest.mark.parametrize("call, key, prepared, read, changed", [
-    (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4), "_desc_calls", read_description,
+# A call, its arguments, the library function it fills through, the reading of a
+# byte string, and the other bytes the library is made to write: another
+# reading, or a refusal.
+@pytest.mark.parametrize("call, key, function, read, changed", [
+    (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4), "get_device_prop_desc", read_description,
      lambda raw: raw[:-1] + b"\x07"),  # another last enumeration value
-    (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4), "_desc_calls", read_description,
+    (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4), "get_device_prop_desc", read_description,
      lambda raw: raw[:5] + b"\x04" + raw[6:]),  # another default
-    (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4), "_desc_calls", read_description,
+    (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4), "get_device_prop_desc", read_description,
      lambda raw: raw[:4] + b"\x02" + raw[5:]),  # a get/set byte the decoder refuses
-    (camdb.device_prop_value, ("Fennic K1", 0xD032), "_value_calls", read_value,
+    (camdb.device_prop_value, ("Fennic K1", 0xD032), "get_device_prop_value", read_value,
      lambda raw: raw.replace(b"K1", b"K2")),  # another name
-    (camdb.device_prop_value, ("Fennic K1", 0xD032), "_value_calls", read_value,
+    (camdb.device_prop_value, ("Fennic K1", 0xD032), "get_device_prop_value", read_value,
      lambda raw: b"\x04" + raw[1:]),  # a count the name does not have
 ], ids=["enumeration", "default", "refused description", "value", "refused value"])
-def test_every_decoded_call_reads_the_bytes_written_that_time(call, key, prepared, read, changed):
-    # A call keeps the reading of its last answer, but each call asks the library
-    # and reads what it wrote: when that differs, so does the reading.
-    call(*key)  # prepares the call
+def test_every_decoded_call_reads_the_bytes_written_that_time(call, key, function, read, changed, monkeypatch):
+    # Each call asks the library and reads what it wrote: when that differs, so does the reading.
     expected = call(*key)
-    assert call(*key) is expected  # the same bytes: the reading kept
-    entry = getattr(camdb._props, prepared)[key]
-    function, _, buffer, _ = entry
     other = changed(expected.raw)
     assert len(other) == len(expected.raw) and other != expected.raw
+    library = camdb.library()
+    real = getattr(library, function)
     fills = []
 
-    def writes_other_bytes(*args):
-        status = function(*args)
-        buffer.raw = other
-        fills.append(status)
+    def writes_other_bytes(name, code, size, buffer, mode):
+        status = real(name, code, size, buffer, mode)
+        if buffer is not None and not status:
+            ctypes.memmove(buffer, other, len(other))
+            fills.append(status)
         return status
 
-    entry[0] = writes_other_bytes
-    try:
-        for _ in range(2):
-            try:
-                reading = read(other)
-            except camdb.BadAnswer as refusal:
-                with pytest.raises(camdb.BadAnswer, match=re.escape(str(refusal))):
-                    call(*key)
-            else:
-                got = call(*key)
-                assert got != expected and got.raw == other
-                assert (got if call is camdb.device_prop_desc else got.value) == reading
-    finally:
-        entry[0] = function
+    monkeypatch.setattr(library, function, writes_other_bytes)
+    for _ in range(2):
+        try:
+            reading = read(other)
+        except camdb.BadAnswer as refusal:
+            with pytest.raises(camdb.BadAnswer, match=re.escape(refusal.detail)) as refused:
+                call(*key)
+            assert refused.value.raw == other and refused.value.offset == refusal.offset
+            asked = "describing property 0xD00A of 'Fennic K6' in mode 4" if call is camdb.device_prop_desc \
+                else "reading the value of property 0xD032 of 'Fennic K1'"
+            assert str(refused.value) == f"{asked}: {refusal.detail}"
+        else:
+            got = call(*key)
+            assert got != expected and got.raw == other
+            assert (got if call is camdb.device_prop_desc else got.value) == reading
     assert fills == [0, 0]
+    monkeypatch.undo()
     assert call(*key) == expected
 
 
@@ -215,21 +250,17 @@ def test_a_value_read_as_another_data_type_is_read_so():
     assert default.data_type == camdb.DataType.UINT32
     with pytest.raises(camdb.BadAnswer, match="2 bytes after the UINT16 value"):
         camdb.device_prop_value(*key, camdb.DataType.UINT16)
-    assert camdb.device_prop_value(*key) is default
-
-
-def test_the_package_docstring_example_holds():
-    assert doctest.testmod(camdb).failed == 0
+    assert camdb.device_prop_value(*key) == default
 
 
 def test_threads_calling_at_once_each_get_their_answer():
-    # Every prepared call fills its own buffer while holding the GIL; calls of other
-    # keys in other threads in between must not show through.
-    # Among them answers of one size: the names of two models.
+    # Calls of other keys in other threads in between must not show through;
+    # among them answers of one size: the names of two models.
     calls = [(camdb.device_prop_desc, ("Fennic K1", 0xD032)), (camdb.device_prop_desc, ("Fennic X3", 0xD032)),
              (camdb.device_prop_value, ("Fennic K1", 0xD032)), (camdb.device_prop_value, ("Fennic X3", 0xD032)),
-             (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4)), (camdb.device_prop_desc_raw, ("Fennic K6", 0x5A02)),
-             (camdb.device_prop_desc_raw, ("Fennic K1 Plus", 0xD032))]
+             (camdb.device_prop_desc, ("Fennic K6", 0xD00A, 4)),
+             (camdb.library().device_prop_desc, ("Fennic K6", 0x5A02)),
+             (camdb.library().device_prop_desc, ("Fennic K1 Plus", 0xD032))]
     expected = [call(*key) for call, key in calls]
     wrong = []
 
@@ -251,3 +282,41 @@ def test_threads_calling_at_once_each_get_their_answer():
     finally:
         sys.setswitchinterval(switch)
     assert wrong == []
+
+
+@pytest.mark.parametrize("old, new, arguments", [
+    ("device_prop_desc_raw", lambda: camdb.device_prop_desc("Fennic K6", 0xD00A, 4).raw, ("Fennic K6", 0xD00A, 4)),
+    ("device_prop_value_raw", lambda: camdb.device_prop_value(MODEL, 0xD032).raw, (MODEL, 0xD032)),
+])
+def test_the_first_editions_raw_calls_still_answer_and_warn(old, new, arguments):
+    with pytest.warns(DeprecationWarning, match=f"camdb.{old} is deprecated: use camdb.{old[:-4]}\\(...\\).raw"):
+        assert getattr(camdb, old)(*arguments) == new()
+    assert old not in camdb.__all__ and old not in dir(camdb)
+
+
+# An item the library writes with another size than its layout's, and what the
+# package then says: the item asked for, the record, what was wrong.
+@pytest.mark.parametrize("item, written, read, words", [
+    (1, b"\x01\x02\x03", lambda r: r.model_id, "3 bytes instead of 4"),
+    (2, b"Fennic\0K1\0", lambda r: r.model_name, "not one zero-terminated text"),
+    (8, bytes(73), lambda r: r.image_sizes, "73 bytes is no whole number of 72-byte slots"),
+    (8, b"x" * 64 + bytes(8), lambda r: r.image_sizes, "a label without its terminating zero"),
+    (19, bytes(8), lambda r: r.size_estimates, "8 bytes is no whole number of 7-byte entries"),
+], ids=["u32", "text", "slots", "label", "entries"])
+def test_an_item_of_the_wrong_layout_is_refused_in_words(item, written, read, words, monkeypatch):
+    with camdb.record(MODEL) as record:
+        real = record.library.get_cam_data
+
+        def writes(handle, number, size, buffer):
+            if number != item:
+                return real(handle, number, size, buffer)
+            size._obj.value = len(written)
+            if buffer is not None:
+                ctypes.memmove(buffer, written, len(written))
+            return 0
+
+        monkeypatch.setattr(record.library, "get_cam_data", writes)
+        with pytest.raises(camdb.BadAnswer) as refused:
+            read(record)
+    assert str(refused.value) == f"reading item {item} of the record (model name '{MODEL}'): {words}"
+    assert (refused.value.call, refused.value.arguments) == ("RKGetCamData", (f"model name '{MODEL}'", item))

@@ -1,7 +1,12 @@
-"""Times the package's property calls against their floor, the bare ctypes call of
-the same function with its arguments and buffer made beforehand, passed as cheaply
-as ctypes takes them: the code as an int, the buffer and count by reference.
+"""Times the package's property calls against bare ctypes: one bare call of the same
+function with its arguments and buffer made beforehand, passed as cheaply as ctypes
+takes them (the code as an int, the buffer and count by reference), and the bare
+answer, the least ctypes code that gets the same bytes: that size query, a new
+buffer of the size, the fill, the bytes copied out. The bounds hold against the
+bare answer.
 
+The package keeps nothing between calls, so every call is cold: it checks its
+arguments, makes the size query and the fill into a new buffer, and decodes.
 Every timer runs in turn, round after round, and each keeps its best round, so a
 busy machine slows a call and its floor alike and the minima stay comparable.
 Run as a script for the table of BENCHMARKS.md:
@@ -14,7 +19,7 @@ from __future__ import annotations
 import ctypes
 import sys
 import timeit
-from ctypes import byref, c_int32, c_uint32
+from ctypes import byref, c_char, c_int32, c_uint32
 from pathlib import Path
 from typing import Dict, NamedTuple, Optional
 
@@ -36,16 +41,26 @@ CASES = [
 
 # Per function: the package's raw call, its decoded call and the decoder alone.
 CALLS = {
-    "CDGetDevicePropDesc": ("camdb.device_prop_desc_raw(model, code, mode)", "camdb.device_prop_desc(model, code, mode)",
-                            "camdb.decode_prop_desc(answer, code)"),
-    "CDGetDevicePropValue": ("camdb.device_prop_value_raw(model, code)", "camdb.device_prop_value(model, code)",
+    "CDGetDevicePropDesc": ("camdb.library().device_prop_desc(model, code, mode)",
+                            "camdb.device_prop_desc(model, code, mode)", "camdb.decode_prop_desc(answer, code)"),
+    "CDGetDevicePropValue": ("camdb.library().device_prop_value(model, code)", "camdb.device_prop_value(model, code)",
                              "camdb.decode_prop_value(answer, data_type)"),
 }
+RAW_BOUND, DECODED_BOUND = 3, 10  # times the floor
+
+
+def bare_answer(function, name: bytes, code: int, mode_ref) -> bytes:
+    """The bytes of an answer in bare ctypes: the size query, then the fill."""
+    size = c_uint32()
+    function(name, code, byref(size), None, mode_ref)
+    buffer = (c_char * size.value)()
+    function(name, code, byref(size), byref(buffer), mode_ref)
+    return buffer.raw
 
 
 class Timing(NamedTuple):
-    floor: float  # ns per call: the bare call, GIL released (ctypes.CDLL)
-    floor_gil: float  # the bare call holding the GIL (ctypes.PyDLL), as the package calls it
+    call: float  # ns per call: one bare call (ctypes.CDLL)
+    floor: float  # the bare answer: size query and fill, as the package makes them
     raw: float  # the package's raw call
     decoded: float  # its decoded call
     decoder: float  # the decoder alone, as on the first call of an answer
@@ -57,31 +72,32 @@ def measure(function: str, model: str, code: int, mode: Optional[int], rounds: i
     raw_call, decoded_call, decoder = CALLS[function]
     context = {"camdb": camdb, "model": model, "code": code, "mode": mode}
     raw = eval(raw_call, context)
-    decoded = eval(decoded_call, context)  # reads the answer: later calls find their reading
+    decoded = eval(decoded_call, context)
     path = camdb.library().path
     count, mode_value = c_uint32(len(raw)), c_int32(mode or 0)
     buffer = ctypes.create_string_buffer(len(raw))
     context.update({
-        "bare": getattr(ctypes.CDLL(path), function), "bare_gil": getattr(ctypes.PyDLL(path), function),
+        "bare": getattr(ctypes.CDLL(path), function), "bare_answer": bare_answer,
         "name": model.encode("latin-1"), "code_arg": code, "count": byref(count), "buffer": byref(buffer),
         "mode_arg": None if mode is None else byref(mode_value),
         "answer": raw, "data_type": decoded.data_type,
     })
     statements = {
-        "floor": "bare(name, code_arg, count, buffer, mode_arg)",
-        "floor_gil": "bare_gil(name, code_arg, count, buffer, mode_arg)",
+        "call": "bare(name, code_arg, count, buffer, mode_arg)",
+        "floor": "bare_answer(bare, name, code_arg, mode_arg)",
         "raw": raw_call,
         "decoded": decoded_call,
         "decoder": decoder,
     }
-    for floor in ("floor", "floor_gil"):  # the floors make the call the package makes
-        assert eval(statements[floor], context) == 0 and buffer.raw == raw
+    # The bare calls make the call the package makes.
+    assert eval(statements["call"], context) == 0 and buffer.raw == raw
+    assert eval(statements["floor"], context) == raw
     timers = {k: timeit.Timer(s, globals=context) for k, s in statements.items()}
     best: Dict[str, float] = {k: float("inf") for k in statements}
     for _ in range(rounds):
         for k, timer in timers.items():
             best[k] = min(best[k], timer.timeit(number) / number * 1e9)
-    return Timing(best["floor"], best["floor_gil"], best["raw"], best["decoded"], best["decoder"], len(raw))
+    return Timing(best["call"], best["floor"], best["raw"], best["decoded"], best["decoder"], len(raw))
 
 
 def best_of(a: Timing, b: Timing) -> Timing:
@@ -91,16 +107,16 @@ def best_of(a: Timing, b: Timing) -> Timing:
 
 def table() -> str:
     lines = [
-        "| Call | Bytes | Floor ns | Floor, GIL held | Raw ns | Raw / floor | Raw / floor, GIL held | Decoded ns "
-        "| Decoded / floor | Decoded / floor, GIL held | Decoder alone ns |",
+        "| Call | Bytes | One bare call ns | Bare answer ns | Raw ns | Raw / bare answer | Raw / one call "
+        "| Decoded ns | Decoded / bare answer | Decoded / one call | Decoder alone ns |",
         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
     ]
     for function, model, code, mode in CASES:
         t = measure(function, model, code, mode)
         what = "value" if function == "CDGetDevicePropValue" else f"mode {mode}"
-        lines.append(f"| `\"{model}\" 0x{code:04X} {what}` | {t.size} | {t.floor:.0f} | {t.floor_gil:.0f} | "
-                     f"{t.raw:.0f} | {t.raw / t.floor:.2f} | {t.raw / t.floor_gil:.2f} | {t.decoded:.0f} | "
-                     f"{t.decoded / t.floor:.2f} | {t.decoded / t.floor_gil:.2f} | {t.decoder:.0f} |")
+        lines.append(f"| `\"{model}\" 0x{code:04X} {what}` | {t.size} | {t.call:.0f} | {t.floor:.0f} | "
+                     f"{t.raw:.0f} | {t.raw / t.floor:.2f} | {t.raw / t.call:.2f} | {t.decoded:.0f} | "
+                     f"{t.decoded / t.floor:.2f} | {t.decoded / t.call:.2f} | {t.decoder:.0f} |")
     return "\n".join(lines)
 
 

@@ -26,6 +26,9 @@ LAYERS = {
     "camdata": {"base", "api"},
     "base": {"api"},
     "include/camdb": set(),
+    # camdb serve sits over the library like the inspector: it reaches the library
+    # through the public headers alone, never a library folder.
+    "serve": {"include/camdb"},
 }
 
 # The public headers that the library implements: its C API, the host camera

@@ -52,17 +52,18 @@ class _Code(enum.IntEnum):
 
     @property
     def label(self) -> str:
-        return PROPERTIES[self].label
+        """The code's label in the registry ("Capture enum D00A")."""
+        return PROPERTIES[PropertyCode(self)].label
 
     @property
     def answers(self) -> Answers:
         """DESC, or BOTH when CDGetDevicePropValue answers the code too."""
-        return PROPERTIES[self].answers
+        return PROPERTIES[PropertyCode(self)].answers
 
     @property
     def modes(self) -> Tuple[int, ...]:
         """The mode values the code's description tells apart, in the header's order."""
-        return PROPERTIES[self].modes
+        return PROPERTIES[PropertyCode(self)].modes
 
 
 # BEGIN GENERATED from include/camdb/properties.h by `python3 python/tools/registry.py --write`

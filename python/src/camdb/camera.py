@@ -18,38 +18,62 @@ caller of the package's call that made the library ask the camera
 from __future__ import annotations
 
 import ctypes
+import enum
 import struct
 import weakref
 from ctypes import CFUNCTYPE, byref, c_int32, c_uint32, c_void_p
 from dataclasses import dataclass, field
-from typing import Any, Callable, Dict, List, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
+from typing import Any, Callable, Dict, Iterable, List, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
 
 from . import _library
+from ._arguments import integer, model_bytes
 from ._errors import HostError
-from ._props import integer, model_bytes
-from ._records import Record, _made
+from ._records import Record, SizeEstimate, made
 
 # What a Python exception inside a camera method answers the library: PTP's
 # General Error, a failure that says nothing more than that the camera failed.
 CAMERA_EXCEPTION_STATUS = 0x2002
 # What the reserved slots answer: StatusNotAvailable, as HostCameraBase's do.
 RESERVED_SLOT_STATUS = 96
+# PTP's Operation Not Supported and Invalid Parameter, which SizeEstimates answers
+# to a request it does not know and to an estimate it does not have.
+STATUS_OPERATION_NOT_SUPPORTED = 0x2005
+STATUS_INVALID_PARAMETER = 0x201D
 
-# QueryCamera requests
-REQUEST_VERSION = 7  # answer: u32, preset to 0, its low 16 bits the version
-REQUEST_DEVICE_INFO = 9  # answer: the zeroed device-information block
-# SendRequest codes
-REQUEST_ESTIMATE_LIST_LENGTH = 27  # param u32 39; reply u16, the byte length of the list
-REQUEST_ESTIMATE_LIST = 28  # param u32 39; reply the list
-REQUEST_ESTIMATE = 29  # param size, format, quality code; reply u32, the estimated bytes
-ESTIMATE_LIST_PARAM = 39
 
-DESCRIPTOR_BYTES = 68
-DESCRIPTOR_NAME_AT = 4
+class Query(enum.IntEnum):
+    """What the library asks with QueryCamera (Camera.query)."""
+
+    VERSION = 7  # a u32, preset to 0, its low 16 bits the camera's version: version_answer()
+    DEVICE_INFO = 9  # the zeroed device-information block: DeviceInfo.block()
+
+
+class Request(enum.IntEnum):
+    """What the library asks with SendRequest (Camera.request), for the size
+    estimates of a record built from a camera; SizeEstimates answers all three."""
+
+    ESTIMATE_LIST_LENGTH = 27  # param u32 39; reply u16, the byte length of the list
+    ESTIMATE_LIST = 28  # param u32 39; reply the list
+    ESTIMATE = 29  # param size, format and quality code; reply u32, the estimated bytes
+
+
+ESTIMATE_LIST_PARAM = 39  # the parameter of the two list requests
+# The version from which the library asks GetCapabilityCount and sizes the
+# device-information block by it (before: 44 entries).
 VERSION_WITH_CAPABILITY_COUNT = 0x0600
 DEFAULT_CAPABILITY_COUNT = 44
+DESCRIPTOR_BYTES = 68
+DESCRIPTOR_NAME_AT = 4
 DEVICE_INFO_FIXED_BYTES = 656
 CAPABILITY_PRESENT = 0x80000000
+ESTIMATE_LIST_HEAD_BYTES = 8
+ESTIMATE_LIST_ENTRY_BYTES = 6
+# The answers whose size is fixed, and what builds each, for the message about a wrong one.
+_FIXED_ANSWERS: Dict[Tuple[str, int], Tuple[int, str]] = {
+    ("query", Query.VERSION): (4, "camdb.version_answer builds it"),
+    ("request", Request.ESTIMATE_LIST_LENGTH): (2, "a u16; camdb.SizeEstimates.reply builds it"),
+    ("request", Request.ESTIMATE): (4, "a u32; camdb.SizeEstimates.reply builds it"),
+}
 
 
 def device_info_bytes(capability_count: int) -> int:
@@ -58,15 +82,40 @@ def device_info_bytes(capability_count: int) -> int:
 
 
 class Camera:
-    """A camera for record_from_connection: override the methods the library calls.
+    """A camera written in Python, for camdb.record_from_connection: override the
+    methods the library calls.
 
     Each method gets the connection value given to record_from_connection and
     answers with bytes to write (None: write nothing). It fails with a host status
     by raising camdb.HostError(status); any other exception answers the library
-    CAMERA_EXCEPTION_STATUS (0x2002) and is raised again to the caller. Methods the
+    CAMERA_EXCEPTION_STATUS (0x2002) and is raised again to the caller. An answer
+    of the wrong size is a ValueError that says what was expected. Methods the
     library calls that a subclass leaves alone raise NotImplementedError.
-    `reserved_calls` lists the reserved slots the library called, in order (none,
-    for a library that keeps its contract).
+    `reserved_calls` lists the reserved slots the library called, in order
+    (none, for a library that keeps its contract).
+
+    A camera the catalogue does not know, whose record is built from its device
+    information and whose size estimates the record asks of it:
+
+    >>> class MyCamera(camdb.Camera):
+    ...     info = camdb.DeviceInfo(model_id=0x7A5A0001, model_name="My Cam",
+    ...                             formats=[camdb.ImageFormat("Large:1", 2048, 1536)])
+    ...     estimates = camdb.SizeEstimates([camdb.SizeEstimate(quality_code=3, format_code=1, size_code=0,
+    ...                                                         estimated_bytes=1_500_000)])
+    ...     def descriptor(self, connection):
+    ...         return camdb.descriptor_block("My Cam")
+    ...     def query(self, connection, request, size):
+    ...         if request == camdb.Query.VERSION:
+    ...             return camdb.version_answer(camdb.VERSION_WITH_CAPABILITY_COUNT)
+    ...         return self.info.block(size)
+    ...     def capability_count(self, connection):
+    ...         return 44
+    ...     def request(self, connection, code, param, reply_size):
+    ...         return self.estimates.reply(code, param, reply_size)
+    >>> with camdb.record_from_connection(MyCamera(), connection=1) as r:
+    ...     hex(r.model_id), r.model_name, r.image_sizes, r.size_estimates
+    ('0x7a5a0001', 'My Cam', [ImageSize(label='Large', width=2048, height=1536)], \
+[SizeEstimate(quality_code=3, format_code=1, size_code=0, estimated_bytes=1500000)])
     """
 
     def __init__(self) -> None:
@@ -78,14 +127,15 @@ class Camera:
         raise NotImplementedError("Camera.descriptor")
 
     def query(self, connection: int, request: int, size: int) -> Optional[bytes]:
-        """QueryCamera: the answer to `request`, at most `size` bytes (4 for
-        REQUEST_VERSION, the device-information block for REQUEST_DEVICE_INFO,
-        whose size follows the version and capability count given before)."""
+        """QueryCamera: the answer to `request` (a camdb.Query), at most `size`
+        bytes: 4 for Query.VERSION (version_answer()), the device-information
+        block for Query.DEVICE_INFO (DeviceInfo.block(size)), whose size follows
+        the version and capability count given before."""
         raise NotImplementedError("Camera.query")
 
     def request(self, connection: int, code: int, param: bytes, reply_size: int) -> Optional[bytes]:
-        """SendRequest: the reply to `code` with its parameter bytes, at most
-        `reply_size` bytes."""
+        """SendRequest: the reply to `code` (a camdb.Request) with its parameter
+        bytes, at most `reply_size` bytes; SizeEstimates.reply() answers them."""
         raise NotImplementedError("Camera.request")
 
     def capability_count(self, connection: int) -> Optional[int]:
@@ -94,7 +144,7 @@ class Camera:
         raise NotImplementedError("Camera.capability_count")
 
 
-# ---- block helpers for cameras
+# ---- builders of the camera's answers
 
 
 def descriptor_block(name: Union[str, bytes]) -> bytes:
@@ -103,9 +153,15 @@ def descriptor_block(name: Union[str, bytes]) -> bytes:
     return bytes(DESCRIPTOR_NAME_AT) + text + bytes(DESCRIPTOR_BYTES - DESCRIPTOR_NAME_AT - len(text))
 
 
+def version_answer(version: int) -> bytes:
+    """The answer to Query.VERSION: the camera's version as a u32 (from
+    VERSION_WITH_CAPABILITY_COUNT, 0x0600, the library asks capability_count)."""
+    return struct.pack("<I", integer(version, "version", 0, 0xFFFF))
+
+
 class ImageFormat(NamedTuple):
-    """An image-format entry; the library takes the part of `text` before the first
-    colon as the name of an image size."""
+    """An image-format entry of the device information; the library takes the
+    part of `text` before the first colon as the name of an image size."""
 
     text: str
     width: int
@@ -114,7 +170,8 @@ class ImageFormat(NamedTuple):
 
 @dataclass
 class DeviceInfo:
-    """The contents of a device-information block (QueryCamera REQUEST_DEVICE_INFO)."""
+    """The contents of a device-information block (the answer to
+    Query.DEVICE_INFO): block(size) lays it out."""
 
     model_id: int = 0
     model_name: str = ""
@@ -147,8 +204,47 @@ class DeviceInfo:
 
 
 def estimate_list(settings: Sequence[Tuple[int, int, int]]) -> bytes:
-    """The reply of REQUEST_ESTIMATE_LIST for (format, size, quality) settings."""
-    return bytes(8) + b"".join(bytes((fmt, size, quality, 0, 0, 0)) for fmt, size, quality in settings)
+    """The reply to Request.ESTIMATE_LIST for (format, size, quality) settings."""
+    return bytes(ESTIMATE_LIST_HEAD_BYTES) + b"".join(bytes((fmt, size, quality, 0, 0, 0))
+                                                      for fmt, size, quality in settings)
+
+
+class SizeEstimates:
+    r"""A camera's size estimates, and its replies to the three Request codes.
+
+    >>> estimates = camdb.SizeEstimates([camdb.SizeEstimate(3, 1, 0, 1_500_000)])
+    >>> estimates.reply(camdb.Request.ESTIMATE_LIST_LENGTH, b"\x27\0\0\0", 2)
+    b'\x0e\x00'
+    >>> estimates.reply(camdb.Request.ESTIMATE, bytes((0, 1, 3)), 4) == (1_500_000).to_bytes(4, "little")
+    True
+    """
+
+    def __init__(self, estimates: Iterable[SizeEstimate]) -> None:
+        self.estimates: Tuple[SizeEstimate, ...] = tuple(SizeEstimate(*e) for e in estimates)
+
+    def __repr__(self) -> str:
+        return f"SizeEstimates({list(self.estimates)!r})"
+
+    def list_reply(self) -> bytes:
+        """The reply to Request.ESTIMATE_LIST: the settings, in order."""
+        return estimate_list([(e.format_code, e.size_code, e.quality_code) for e in self.estimates])
+
+    def reply(self, code: int, param: bytes, reply_size: int) -> bytes:
+        """The reply to a request: the list's length, the list (cut to
+        `reply_size`) or the estimate of the setting `param` names (size,
+        format and quality code). An estimate it has not: HostError
+        STATUS_INVALID_PARAMETER; another request: STATUS_OPERATION_NOT_SUPPORTED."""
+        if code == Request.ESTIMATE_LIST_LENGTH:
+            return struct.pack("<H", len(self.list_reply()))
+        if code == Request.ESTIMATE_LIST:
+            return self.list_reply()[:reply_size]
+        if code == Request.ESTIMATE:
+            setting = tuple(param[:3])
+            for e in self.estimates:
+                if (e.size_code, e.format_code, e.quality_code) == setting:
+                    return struct.pack("<I", e.estimated_bytes)
+            raise HostError(STATUS_INVALID_PARAMETER, f"the estimate of size, format and quality {setting}")
+        raise HostError(STATUS_OPERATION_NOT_SUPPORTED, f"request {code}")
 
 
 # ---- the interface object
@@ -186,7 +282,10 @@ class Interface:
             raise raised
         return status
 
-    def answer(self, method: str, pointer: Optional[int], size: int, *arguments: Any) -> int:
+    def answer(self, method: str, pointer: Optional[int], size: int, arguments: Tuple[Any, ...],
+               asked: Optional[int] = None) -> int:
+        """Calls the camera's method and writes its answer, at most `size` bytes,
+        exactly the fixed size of the answer to `asked` (a Query or Request)."""
         what = f"{type(self.camera).__name__}.{method}"
         try:
             reply = getattr(self.camera, method)(*arguments)
@@ -194,9 +293,14 @@ class Interface:
                 if not isinstance(reply, (bytes, bytearray, memoryview)):
                     raise TypeError(f"{what} returned {type(reply).__name__}, not bytes or None")
                 data = bytes(reply)
+                to = f" to {type(asked).__name__}.{asked.name}" if isinstance(asked, (Query, Request)) else ""
+                fixed = None if asked is None else _FIXED_ANSWERS.get((method, asked))
+                if fixed is not None and len(data) != fixed[0]:
+                    raise ValueError(f"{what} answered {len(data)} bytes{to}; that answer is {fixed[0]} bytes "
+                                     f"({fixed[1]})")
                 if len(data) > size:
-                    raise ValueError(f"{what} answered {len(data)} bytes; the library's block holds {size}")
-                if data:
+                    raise ValueError(f"{what} answered {len(data)} bytes{to}; the library's block holds {size}")
+                if data and pointer:
                     ctypes.memmove(pointer, data, len(data))
             return 0
         except HostError as e:
@@ -223,6 +327,15 @@ class Interface:
         _library.log.warning("camdb: the library called reserved slot %d of %r", slot, self.camera)
 
 
+def _named(kind: Any, number: int) -> int:
+    """A Query or Request member for a number it has, else the number."""
+    try:
+        member: int = kind(number)
+        return member
+    except ValueError:
+        return number
+
+
 # ---- the table of functions, shared by every camera
 
 _DESCRIPTOR = CFUNCTYPE(c_int32, c_void_p, c_uint32, c_void_p)
@@ -239,23 +352,24 @@ def _on_descriptor(this: int, connection: int, block: int) -> int:
     if interface is None:
         return RESERVED_SLOT_STATUS
     interface.version, interface.capability_count = 0, DEFAULT_CAPABILITY_COUNT
-    return interface.answer("descriptor", block, DESCRIPTOR_BYTES, connection)
+    return interface.answer("descriptor", block, DESCRIPTOR_BYTES, (connection,))
 
 
 def _on_query(this: int, connection: int, request: int, answer: int) -> int:
     interface = _interfaces.get(this)
     if interface is None:
         return RESERVED_SLOT_STATUS
-    if request == REQUEST_VERSION:
+    asked = _named(Query, request)
+    if request == Query.VERSION:
         size = 4
-    elif request == REQUEST_DEVICE_INFO:
+    elif request == Query.DEVICE_INFO:
         count = interface.capability_count if interface.version >= VERSION_WITH_CAPABILITY_COUNT \
             else DEFAULT_CAPABILITY_COUNT
         size = device_info_bytes(count)
     else:
         size = 0  # a request the library does not make: nothing to write into
-    status = interface.answer("query", answer, size, connection, request, size)
-    if request == REQUEST_VERSION and answer:
+    status = interface.answer("query", answer, size, (connection, asked, size), asked)
+    if request == Query.VERSION and answer:
         interface.version = c_uint32.from_address(answer).value & 0xFFFF
     return status
 
@@ -266,7 +380,8 @@ def _on_request(this: int, connection: int, code: int, param_bytes: int, param: 
     if interface is None:
         return RESERVED_SLOT_STATUS
     data = ctypes.string_at(param, param_bytes) if param and param_bytes else b""
-    return interface.answer("request", reply, reply_bytes, connection, code, data, reply_bytes)
+    asked = _named(Request, code)
+    return interface.answer("request", reply, reply_bytes, (connection, asked, data, reply_bytes), asked)
 
 
 def _on_capability_count(this: int, connection: int, count: int) -> int:
@@ -331,9 +446,12 @@ def record_from_connection(camera: Camera, connection: int) -> Record:
         if out.value:  # made while a method the library ignores the status of raised
             library.release(out.value)
         raise
-    return _made(library, status, out, "RKCamDataResetByConnection", (camera, number),
-                 f"connection {number} to {camera!r}", interface)
+    label = f"connection {number} to {camera!r}"
+    return made(library, status, out, f"making a record from {label}", "RKCamDataResetByConnection",
+                (camera, number), label, interface.call)
 
 
-__all__ = ["CAMERA_EXCEPTION_STATUS", "Camera", "DeviceInfo", "ImageFormat", "descriptor_block",
-           "device_info_bytes", "estimate_list", "record_from_connection"]
+__all__ = ["CAMERA_EXCEPTION_STATUS", "Camera", "DeviceInfo", "ESTIMATE_LIST_PARAM", "ImageFormat", "Query",
+           "Request", "STATUS_INVALID_PARAMETER", "STATUS_OPERATION_NOT_SUPPORTED", "SizeEstimates",
+           "VERSION_WITH_CAPABILITY_COUNT", "descriptor_block", "device_info_bytes", "estimate_list",
+           "record_from_connection", "version_answer"]
