@@ -32,34 +32,57 @@ def snake(field):
 
 
 def readers(package):
-    """Per method of class Record: the item numbers its body passes to raw_item."""
+    """Per method of class Record: the item numbers its body reads. A method reads
+    an item when it passes a number to raw_item, or to a method of Record that hands
+    its first parameter on to raw_item (directly or through another such method)."""
     found = {}
     constants = {}
     for path in sorted(package.glob("*.py")):
         tree = ast.parse(path.read_text(), str(path))
         for node in ast.walk(tree):
             if isinstance(node, ast.Assign):
-                names = [t.id for t in node.targets if isinstance(t, ast.Name)]
-                tuples = [t for t in node.targets if isinstance(t, ast.Tuple)]
-                if names and isinstance(node.value, ast.Constant):
-                    for name in names:
-                        constants[name] = node.value.value
-                for target in tuples:
-                    if isinstance(node.value, ast.Tuple):
+                for target in node.targets:
+                    if isinstance(target, ast.Name) and isinstance(node.value, ast.Constant):
+                        constants[target.id] = node.value.value
+                    if isinstance(target, ast.Tuple) and isinstance(node.value, ast.Tuple):
                         for t, v in zip(target.elts, node.value.elts):
                             if isinstance(t, ast.Name) and isinstance(v, ast.Constant):
                                 constants[t.id] = v.value
             if isinstance(node, ast.ClassDef) and node.name == "Record":
-                for member in node.body:
-                    if isinstance(member, ast.FunctionDef):
-                        numbers = set()
-                        for call in ast.walk(member):
-                            if (isinstance(call, ast.Call) and isinstance(call.func, ast.Attribute)
-                                    and call.func.attr == "raw_item" and call.args
-                                    and isinstance(call.args[0], ast.Constant)):
-                                numbers.add(call.args[0].value)
-                        found[member.name] = numbers
+                methods = [m for m in node.body if isinstance(m, ast.FunctionDef)]
+                found.update(record_readers(methods))
     return found, constants
+
+
+def self_calls(method):
+    """(callee, first argument) of every call self.callee(first, ...) in method."""
+    for call in ast.walk(method):
+        if (isinstance(call, ast.Call) and isinstance(call.func, ast.Attribute)
+                and isinstance(call.func.value, ast.Name) and call.func.value.id == "self" and call.args):
+            yield call.func.attr, call.args[0]
+
+
+def record_readers(methods):
+    # The methods that hand their first parameter on to an item read, to a fixpoint.
+    passing = {"raw_item"}
+    changed = True
+    while changed:
+        changed = False
+        for method in methods:
+            parameters = [a.arg for a in method.args.args[1:]]
+            if method.name in passing or not parameters:
+                continue
+            for callee, first in self_calls(method):
+                if callee in passing and isinstance(first, ast.Name) and first.id == parameters[0]:
+                    passing.add(method.name)
+                    changed = True
+                    break
+    found = {}
+    for method in methods:
+        found[method.name] = {first.value for callee, first in self_calls(method)
+                              if callee in passing and isinstance(first, ast.Constant)
+                              and isinstance(first.value, int)}
+    return found
 
 
 def check(root):
