@@ -8,7 +8,7 @@ WINE_ENV := WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all
 WINE64_ENV := WINEPREFIX=$(CURDIR)/build/win64/wineprefix WINEARCH=win64 WINEDEBUG=-all
 
 .PHONY: all deps native native-release inspector win32 win64 test test-native test-win32 test-win64 test-answers \
-        test-python bench-python python wine-boot wine64-boot demo clean
+        test-python bench-python python wine-boot wine64-boot demo clean check-contributing
 
 all: native win32 win64
 
@@ -111,6 +111,12 @@ demo: inspector
 
 clean:
 	rm -rf build
+
+# A throwaway model added through CONTRIBUTING.md's files in a scratch copy of the
+# tree, then each file left out in turn, with what the native suite says each time
+# (several native builds: not part of make test).
+check-contributing: deps
+	$(PYTHON) scripts/check_contributing.py --jobs $(JOBS) </dev/null
 
 # --- Python (python/): the package camdb over libcamdb.so through ctypes ---
 # Debian's python3 packages are /usr/bin/python3's, whatever python3 is first on PATH.

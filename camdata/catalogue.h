@@ -21,7 +21,7 @@ struct SizeEstimateDef {
 };
 
 // An image-size list (a span of its sizes) with item 8's answer for it: one slot
-// per size, prepared from the list at compile time (catalogue.cpp), so that a
+// per size, prepared from the list at compile time (catalogue_rows.h), so that a
 // copied record answers item 8 with a plain copy.
 struct ImageSizeList : std::span<const ImageSizeDef> {
     std::span<const uint8_t> slots;
@@ -53,10 +53,10 @@ struct CatalogueEntry {
     std::string_view aliasNamesText = aliasNames;
 };
 
-// The 41 entries in catalogue order, the order of every scan.
+// The entries in catalogue order, the order of every scan.
 std::span<const CatalogueEntry> catalogue() noexcept;
 
-// The 48 names of the model-name list, in list order.
+// The names of the model-name list, in list order.
 std::span<const std::string_view> modelNameList() noexcept;
 
 }  // namespace camdb

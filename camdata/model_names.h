@@ -2,7 +2,6 @@
 // prepared at compile time.
 #pragma once
 
-#include <iterator>
 #include <string_view>
 
 namespace camdb {
@@ -59,6 +58,5 @@ inline constexpr std::string_view kModelNames[] = {
     "Pavo300 MC",
     "Kivax4i",
 };
-static_assert(std::size(kModelNames) == 48);
 
 }  // namespace camdb

@@ -10,8 +10,9 @@ namespace camdb {
 struct CatalogueEntry;
 }
 
-inline constexpr uint32_t kMaxImageSizes = 4;
-inline constexpr uint32_t kSizeEstimateBytes = 7;  // packed: quality, format, size code, u32 LE bytes
+inline constexpr uint32_t kMaxImageSizes = CAMDB_MAX_IMAGE_SIZES;
+inline constexpr uint32_t kSizeEstimateBytes = CAMDB_SIZE_ESTIMATE_BYTES;  // packed: quality, format, size code, u32 LE bytes
+inline constexpr uint32_t kThumbnailAreaValues = CAMDB_THUMBNAIL_AREA_BYTES / sizeof(uint32_t);
 
 struct ImageSize {
     char* Label;
@@ -42,7 +43,7 @@ struct CamData {
     uint8_t* SizeEstimates;  // SizeEstimateCount packed 7-byte entries
     uint32_t ImageSizeCount;
     ImageSize ImageSizes[kMaxImageSizes];
-    uint32_t ThumbnailArea[4];  // Left, Right, Top, Bottom
+    uint32_t ThumbnailArea[kThumbnailAreaValues];  // Left, Right, Top, Bottom
     char* AliasNames;
     uint32_t Item17Flag;
     HostCamera* HostInterface;
@@ -59,7 +60,13 @@ struct CamData {
 
 namespace camdb {
 
-enum ThumbnailEdge : uint32_t { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3 };
+// The area's values in the order item 11 writes them.
+enum ThumbnailEdge : uint32_t {
+    kLeft = CAMDB_THUMBNAIL_AREA_LEFT_AT / sizeof(uint32_t),
+    kRight = CAMDB_THUMBNAIL_AREA_RIGHT_AT / sizeof(uint32_t),
+    kTop = CAMDB_THUMBNAIL_AREA_TOP_AT / sizeof(uint32_t),
+    kBottom = CAMDB_THUMBNAIL_AREA_BOTTOM_AT / sizeof(uint32_t)
+};
 
 // A handed-out record with every field zero or absent; null when memory runs out.
 CamData* makeEmptyRecord() noexcept;

@@ -14,8 +14,10 @@ namespace camdb {
 namespace {
 
 // The name buffer of the model-name list: a count, then one fixed slot per name.
-constexpr uint32_t kNameCountBytes = 4;
-constexpr uint32_t kNameSlotBytes = 260;
+constexpr uint32_t kNameCountAt = CAMDB_NAME_LIST_COUNT_AT;
+constexpr uint32_t kNameSlotsAt = CAMDB_NAME_LIST_SLOTS_AT;
+constexpr uint32_t kNameSlotBytes = CAMDB_NAME_LIST_SLOT_BYTES;
+static_assert(kNameSlotsAt == kNameCountAt + CAMDB_NAME_LIST_COUNT_BYTES, "the slots follow the u32 count");
 
 // The name rule. An entry without aliases is found by its whole ModelName only.
 // With aliases, ModelName is ignored and only the FIRST occurrence of the input in
@@ -81,9 +83,9 @@ int32_t enumModelNames(uint32_t* count, void* buffer) noexcept {
     }
     if (*count < n) return StatusNotAvailable;
 
-    SlotWriter out(buffer, kNameCountBytes + kNameSlotBytes * n);
-    out.u32At(0, n);
-    for (uint32_t i = 0; i < n; ++i) out.textAt(kNameCountBytes + kNameSlotBytes * i, names[i], kNameSlotBytes);
+    SlotWriter out(buffer, kNameSlotsAt + kNameSlotBytes * n);
+    out.u32At(kNameCountAt, n);
+    for (uint32_t i = 0; i < n; ++i) out.textAt(kNameSlotsAt + kNameSlotBytes * i, names[i], kNameSlotBytes);
     *count = n;
     return StatusOk;
 }

@@ -95,7 +95,7 @@ int32_t askEstimates(const CamData& record, const BlockReader& list, uint32_t en
 }  // namespace
 
 int32_t liveSizeEstimateCount(const CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    *byteCount = 4;
+    *byteCount = CAMDB_ITEM_U32_BYTES;
     if (buffer == nullptr) return StatusOk;
 
     uint32_t entries = 0;
@@ -104,7 +104,7 @@ int32_t liveSizeEstimateCount(const CamData& record, uint32_t* byteCount, void* 
 
     auto* list = static_cast<uint8_t*>(allocate(listBytes(entries)));
     if (list == nullptr) return StatusNotAvailable;
-    DatasetWriter(buffer, 4).u32(entries);
+    DatasetWriter(buffer, CAMDB_ITEM_U32_BYTES).u32(entries);
     // The list is only asked for, as the camera expects; the count is already known.
     const int32_t listStatus = askList(record, entries, list);
     deallocate(list);

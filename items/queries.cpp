@@ -31,13 +31,13 @@ using Answer = int32_t (*)(CamData& record, uint32_t* byteCount, void* buffer) n
 
 template <uint32_t CamData::*Field>
 int32_t number32(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    return Reply(byteCount, buffer).answer(4, [&](DatasetWriter& out) { out.u32(record.*Field); });
+    return Reply(byteCount, buffer).answer(CAMDB_ITEM_U32_BYTES, [&](DatasetWriter& out) { out.u32(record.*Field); });
 }
 
 // The low 16 bits of a field.
 template <uint32_t CamData::*Field>
 int32_t number16(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    return Reply(byteCount, buffer).answer(2, [&](DatasetWriter& out) { out.u16(uint16_t(record.*Field)); });
+    return Reply(byteCount, buffer).answer(CAMDB_ITEM_U16_BYTES, [&](DatasetWriter& out) { out.u16(uint16_t(record.*Field)); });
 }
 
 // A text with its terminator, of the size the record keeps for it.
@@ -63,7 +63,7 @@ int32_t imageSizes(CamData& record, uint32_t* byteCount, void* buffer) noexcept 
 // The area is normalised in the record itself, so later readers see the same
 // values: Top and Bottom in order, and an area covering the whole default
 // thumbnail given as no area at all.
-void normaliseThumbnailArea(uint32_t (&area)[4]) noexcept {
+void normaliseThumbnailArea(uint32_t (&area)[kThumbnailAreaValues]) noexcept {
     if (area[kTop] > area[kBottom]) {
         const uint32_t top = area[kTop];
         area[kTop] = area[kBottom];
@@ -74,7 +74,7 @@ void normaliseThumbnailArea(uint32_t (&area)[4]) noexcept {
 }
 
 int32_t thumbnailArea(CamData& record, uint32_t* byteCount, void* buffer) noexcept {
-    return Reply(byteCount, buffer).answer(16, [&](DatasetWriter& out) {
+    return Reply(byteCount, buffer).answer(CAMDB_THUMBNAIL_AREA_BYTES, [&](DatasetWriter& out) {
         normaliseThumbnailArea(record.ThumbnailArea);
         out.u32(record.ThumbnailArea[kLeft]);
         out.u32(record.ThumbnailArea[kRight]);
@@ -93,7 +93,7 @@ int32_t thumbnailSize(CamData& record, uint32_t* byteCount, void* buffer) noexce
             break;
         }
     }
-    return Reply(byteCount, buffer).answer(8, [&](DatasetWriter& out) {
+    return Reply(byteCount, buffer).answer(CAMDB_THUMBNAIL_SIZE_BYTES, [&](DatasetWriter& out) {
         out.u32(width);
         out.u32(height);
     });
@@ -110,32 +110,32 @@ int32_t sizeEstimates(CamData& record, uint32_t* byteCount, void* buffer) noexce
     return Reply(byteCount, buffer).copy(record.SizeEstimates, record.SizeEstimateCount * kSizeEstimateBytes);
 }
 
+// The answer of each item from its row in camdb.h's item list: a number or text
+// is the record's field the row names (a text with its size beside it), the other
+// layouts have an answer each.
+#define CAMDB_ITEM_ANSWER_U32(field) number32<&CamData::field>
+#define CAMDB_ITEM_ANSWER_U16(field) number16<&CamData::field>
+#define CAMDB_ITEM_ANSWER_TEXT(field) text<&CamData::field, &CamData::field##Bytes>
+#define CAMDB_ITEM_ANSWER_IMAGE_SIZES(field) imageSizes
+#define CAMDB_ITEM_ANSWER_THUMBNAIL_AREA(field) thumbnailArea
+#define CAMDB_ITEM_ANSWER_THUMBNAIL_SIZE(field) thumbnailSize
+#define CAMDB_ITEM_ANSWER_SIZE_ESTIMATES(field) sizeEstimates
+
+// An item's answer: its layout's, unless the item has one of its own.
+template <uint32_t Item, Answer OfLayout>
+constexpr Answer answerOf = OfLayout;
+// Item 18 of a live record asks the camera; the others hold the count.
+template <Answer OfLayout>
+constexpr Answer answerOf<RKItemSizeEstimateCount, OfLayout> = sizeEstimateCount;
+
 // The items, by number: item n is row n - 1.
 struct Item {
     uint32_t number;
     Answer answer;
 };
-constexpr Item kItems[] = {
-    {1, number32<&CamData::ModelID>},
-    {2, text<&CamData::ModelName, &CamData::ModelNameBytes>},
-    {3, text<&CamData::AliasNames, &CamData::AliasNamesBytes>},
-    {4, number16<&CamData::Item4Kind>},
-    {5, number16<&CamData::Item5Flag>},
-    {6, number16<&CamData::Item6Flag>},
-    {7, number32<&CamData::ImageSizeCount>},
-    {8, imageSizes},
-    {9, number16<&CamData::Item9Flag>},
-    {10, number32<&CamData::Item10Mask>},
-    {11, thumbnailArea},
-    {12, number32<&CamData::Item12Flags>},
-    {13, number32<&CamData::Item13Nibbles>},
-    {14, number32<&CamData::Item14Level>},
-    {15, number32<&CamData::Item15Flag>},
-    {16, thumbnailSize},
-    {17, number32<&CamData::Item17Flag>},
-    {18, sizeEstimateCount},
-    {19, sizeEstimates},
-};
+#define CAMDB_ITEM_ROW(number, enumerator, field, layout) {enumerator, answerOf<enumerator, CAMDB_ITEM_ANSWER_##layout(field)>},
+constexpr Item kItems[] = {CAMDB_ITEMS(CAMDB_ITEM_ROW)};
+#undef CAMDB_ITEM_ROW
 
 constexpr bool numberedInOrder() {
     for (std::size_t i = 0; i < std::size(kItems); ++i)

@@ -23,17 +23,66 @@ constexpr const char* kReservedText = "dummy";
 // A format text that names no image size of its own.
 constexpr const char* kRawFormatName = "CRW";
 
-constexpr uint32_t kBit30 = 1u << 30;
-constexpr uint32_t kBit29 = 1u << 29;
-constexpr uint32_t kBit28 = 1u << 28;
-constexpr uint32_t kBit27 = 1u << 27;
+// The capability entries the record's words are derived from, by index, named
+// after the words they give.
+enum CapabilityIndex : uint32_t {
+    kCapabilityForItem10And6 = 1,    // Item10Mask; Item6Flag only when present
+    kCapabilityForItem12 = 26,       // Item12Flags
+    kCapabilityForItem6And15 = 33,   // Item6Flag, Item15Flag
+    kCapabilityForItem5And17 = 40,   // Item5Flag, Item17Flag
+    kCapabilityForItem14 = 41        // Item14Level
+};
+
+// The value bits read (bit 31 tells presence), by number.
+enum ValueBit : uint32_t {
+    kValueBit30 = 1u << 30,
+    kValueBit29 = 1u << 29,
+    kValueBit28 = 1u << 28,
+    kValueBit27 = 1u << 27
+};
+
+// The words derived from the capability entries, one line each: the entry read,
+// the bits tested (any of them set counts), and the word's value then, otherwise,
+// and when the entry is absent. A word with several lines adds them up.
+struct CapabilityRule {
+    uint32_t CamData::*word;
+    CapabilityIndex capability;
+    uint32_t anyOf;
+    uint32_t set, unset, absent;
+};
+constexpr CapabilityRule kCapabilityRules[] = {
+    // word                   capability                 bits tested                 set     unset   absent
+    {&CamData::Item5Flag,     kCapabilityForItem5And17,  kValueBit30 | kValueBit29,  1,      0,      0},
+    {&CamData::Item17Flag,    kCapabilityForItem5And17,  kValueBit29,                1,      0,      0},
+    {&CamData::Item10Mask,    kCapabilityForItem10And6,  kValueBit30,                0x1F00, 0x0F00, 0},
+    {&CamData::Item12Flags,   kCapabilityForItem12,      kValueBit30,                1,      0,      0},
+    {&CamData::Item12Flags,   kCapabilityForItem12,      kValueBit29,                2,      0,      0},
+    {&CamData::Item12Flags,   kCapabilityForItem12,      kValueBit28,                4,      0,      0},
+    {&CamData::Item15Flag,    kCapabilityForItem6And15,  kValueBit28 | kValueBit27,  1,      0,      0},
+};
+
+// Item14Level: the level of the first of these bits that is set, 0 for none or
+// an absent entry.
+struct Level {
+    uint32_t bit;
+    uint32_t level;
+};
+constexpr Level kItem14Levels[] = {
+    {kValueBit30, 100},
+    {kValueBit29, 110},
+};
+
+// The words that depend on no capability.
+constexpr uint32_t kLiveItem4Kind = 2;
+constexpr uint32_t kLiveItem9Flag = 1;
+constexpr uint32_t kLiveItem13Nibbles = 0x11111;
 
 // One capability entry: present when its index exists in the block and bit 31 is
 // set; the value is the other 31 bits.
 struct Capability {
     bool present;
     uint32_t value;
-    bool has(uint32_t bit) const noexcept { return present && (value & bit) != 0; }
+    bool has(uint32_t anyOf) const noexcept { return present && (value & anyOf) != 0; }
 };
 
 // The capability entries of a device-information block made for `limit` entries.
@@ -56,22 +105,28 @@ private:
 };
 
 void setCapabilityWords(CamData& record, const Capabilities& capabilities) noexcept {
-    const Capability c1 = capabilities.at(1);
-    const Capability c26 = capabilities.at(26);
-    const Capability c33 = capabilities.at(33);
-    const Capability c40 = capabilities.at(40);
-    const Capability c41 = capabilities.at(41);
+    record.Item4Kind = kLiveItem4Kind;
+    record.Item9Flag = kLiveItem9Flag;
+    record.Item13Nibbles = kLiveItem13Nibbles;
+    for (const CapabilityRule& rule : kCapabilityRules) record.*rule.word = 0;
+    for (const CapabilityRule& rule : kCapabilityRules) {
+        const Capability c = capabilities.at(rule.capability);
+        record.*rule.word += !c.present ? rule.absent : c.has(rule.anyOf) ? rule.set : rule.unset;
+    }
 
-    record.Item4Kind = 2;
-    record.Item5Flag = c40.has(kBit30) || c40.has(kBit29) ? 1 : 0;
-    record.Item17Flag = c40.has(kBit29) ? 1 : 0;
-    record.Item10Mask = !c1.present ? 0 : c1.has(kBit30) ? 0x1F00 : 0x0F00;
-    record.Item6Flag = !c1.present ? 0 : !c33.present ? 1 : c33.has(kBit30) ? 1 : 0;
-    record.Item9Flag = 1;
-    record.Item12Flags = (c26.has(kBit30) ? 1 : 0) + (c26.has(kBit29) ? 2 : 0) + (c26.has(kBit28) ? 4 : 0);
-    record.Item13Nibbles = 0x11111;
-    record.Item14Level = c41.has(kBit30) ? 100 : c41.has(kBit29) ? 110 : 0;
-    record.Item15Flag = c33.has(kBit28) || c33.has(kBit27) ? 1 : 0;
+    const Capability level = capabilities.at(kCapabilityForItem14);
+    record.Item14Level = 0;
+    for (const Level& l : kItem14Levels)
+        if (level.has(l.bit)) {
+            record.Item14Level = l.level;
+            break;
+        }
+
+    // Item6Flag: 0 without the entry of Item10Mask; with it, 1 unless its own entry
+    // is present without bit 30.
+    const Capability mask = capabilities.at(kCapabilityForItem10And6);
+    const Capability own = capabilities.at(kCapabilityForItem6And15);
+    record.Item6Flag = !mask.present ? 0 : !own.present ? 1 : own.has(kValueBit30) ? 1 : 0;
 }
 
 // The image-size name a format text gives: the part before its first colon with

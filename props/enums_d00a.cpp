@@ -171,23 +171,15 @@ constexpr auto kD00dForm = [](const NameRow&, std::string_view, auto& out) {
     });
 };
 
-constexpr TableView kD00aTables[] = {tableOf<kD00aRows>(), tableOf<kD00aModeMNames>()};
-constexpr TableView kD00cTables[] = {tableOf<kD00cRows>()};
-constexpr TableView kD00dTables[] = {tableOf<kD00dRows>()};
-constexpr TableView kD010Tables[] = {tableOf<kD010Rows>()};
-constexpr TableView kD011Tables[] = {tableOf<kD011Rows>()};
-constexpr TableView kD012Tables[] = {tableOf<kD012Rows>()};
-constexpr TableView kD013Tables[] = {tableOf<kD013Rows>()};
-
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD00A, withQuery<describeD00a>, nullptr, kD00aTables);
-CAMDB_PROPS_SERVE(0xD00C, describeEnumeration<kD00cRows, 0xD00C, kSettable8>,  nullptr, kD00cTables);
-CAMDB_PROPS_SERVE(0xD00D, describePrepared<prepared<kD00dRows, kD00dForm>>, nullptr, kD00dTables);
-CAMDB_PROPS_SERVE(0xD010, describeEnumeration<kD010Rows, 0xD010, kSettable8>,  nullptr, kD010Tables);
-CAMDB_PROPS_SERVE(0xD011, describeEnumeration<kD011Rows, 0xD011, kSettable8>,  nullptr, kD011Tables);
-CAMDB_PROPS_SERVE(0xD012, describeEnumeration<kD012Rows, 0xD012, kSettable16>, nullptr, kD012Tables);
-CAMDB_PROPS_SERVE(0xD013, describeEnumeration<kD013Rows, 0xD013, kSettable8>,  nullptr, kD013Tables);
+CAMDB_PROPS_SERVE(0xD00A, withQuery<describeD00a>, nullptr, (tablesOf<kD00aRows, kD00aModeMNames>));
+CAMDB_PROPS_SERVE(0xD00C, describeEnumeration<kD00cRows, 0xD00C, kSettable8>,  nullptr, tablesOf<kD00cRows>);
+CAMDB_PROPS_SERVE(0xD00D, describePrepared<prepared<kD00dRows, kD00dForm>>, nullptr, tablesOf<kD00dRows>);
+CAMDB_PROPS_SERVE(0xD010, describeEnumeration<kD010Rows, 0xD010, kSettable8>,  nullptr, tablesOf<kD010Rows>);
+CAMDB_PROPS_SERVE(0xD011, describeEnumeration<kD011Rows, 0xD011, kSettable8>,  nullptr, tablesOf<kD011Rows>);
+CAMDB_PROPS_SERVE(0xD012, describeEnumeration<kD012Rows, 0xD012, kSettable16>, nullptr, tablesOf<kD012Rows>);
+CAMDB_PROPS_SERVE(0xD013, describeEnumeration<kD013Rows, 0xD013, kSettable8>,  nullptr, tablesOf<kD013Rows>);
 
 }  // namespace camdb::props

@@ -144,17 +144,12 @@ int32_t describeD01e(const Query& query, Reply& reply) noexcept {
     return describeEnumerationFor<kD01eRows, 0xD01E, kSettable16>(key, reply);
 }
 
-constexpr TableView kD01cTables[] = {tableOf<kD01cRows>(), tableOf<kD01cKeys>()};
-constexpr TableView kD01dTables[] = {tableOf<kD01dRows>()};
-constexpr TableView kD01eTables[] = {tableOf<kD01eRows>(), tableOf<kD01eNames>()};
-constexpr TableView kD01fTables[] = {tableOf<kD01fRows>()};
-
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD01C, withQuery<describeD01c>, nullptr, kD01cTables);
-CAMDB_PROPS_SERVE(0xD01D, describeEnumeration<kD01dRows, 0xD01D, kSettable16>, nullptr, kD01dTables);
-CAMDB_PROPS_SERVE(0xD01E, withQuery<describeD01e>, nullptr, kD01eTables);
-CAMDB_PROPS_SERVE(0xD01F, describeEnumeration<kD01fRows, 0xD01F, kD01fForm>,   nullptr, kD01fTables);
+CAMDB_PROPS_SERVE(0xD01C, withQuery<describeD01c>, nullptr, (tablesOf<kD01cRows, kD01cKeys>));
+CAMDB_PROPS_SERVE(0xD01D, describeEnumeration<kD01dRows, 0xD01D, kSettable16>, nullptr, tablesOf<kD01dRows>);
+CAMDB_PROPS_SERVE(0xD01E, withQuery<describeD01e>, nullptr, (tablesOf<kD01eRows, kD01eNames>));
+CAMDB_PROPS_SERVE(0xD01F, describeEnumeration<kD01fRows, 0xD01F, kD01fForm>,   nullptr, tablesOf<kD01fRows>);
 
 }  // namespace camdb::props

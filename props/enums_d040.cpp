@@ -46,13 +46,10 @@ int32_t describeD040(const Query& query, Reply& reply) noexcept {
     return describeEnumerationFor<kRowsD040, 0xD040, kSettable16>(query.model, reply);
 }
 
-constexpr TableView kTablesD040[] = {tableOf<kRowsD040>()};
-constexpr TableView kTablesD041[] = {tableOf<kRowsD041>()};
-
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD040, withQuery<describeD040>, nullptr, kTablesD040);
-CAMDB_PROPS_SERVE(0xD041, describeEnumeration<kRowsD041, 0xD041, kSettable16>, nullptr, kTablesD041);
+CAMDB_PROPS_SERVE(0xD040, withQuery<describeD040>, nullptr, tablesOf<kRowsD040>);
+CAMDB_PROPS_SERVE(0xD041, describeEnumeration<kRowsD041, 0xD041, kSettable16>, nullptr, tablesOf<kRowsD041>);
 
 }  // namespace camdb::props

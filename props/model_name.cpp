@@ -10,10 +10,10 @@ constexpr uint16_t kModelNameCode = 0xD032;
 
 // Counted name field: one count byte (characters plus the terminator), then a
 // 260-byte text field with the name's 8-bit characters, zero-padded.
-constexpr uint32_t kTextFieldBytes = 260;
-constexpr uint32_t kNameFieldBytes = 1 + kTextFieldBytes;
-constexpr uint32_t kDescriptionBytes = 5 + 2 * kNameFieldBytes + 1;
-static_assert(kNameFieldBytes == 261 && kDescriptionBytes == 528);
+constexpr uint32_t kTextFieldBytes = CAMDB_TEXT_CHARS_BYTES;
+constexpr uint32_t kNameFieldBytes = CAMDB_TEXT_FIELD_BYTES;
+static_assert(kNameFieldBytes == CAMDB_TEXT_CHARS_AT + kTextFieldBytes, "a count byte, then the characters");
+constexpr uint32_t kDescriptionBytes = kHeadBytes + 2 * kNameFieldBytes + 1;
 
 constexpr void writeNameField(DatasetWriter& w, std::string_view name) noexcept {
     // Listed names are far shorter than the field; the clamp only keeps the count

@@ -183,30 +183,48 @@ CAMDB_API int32_t CAMDB_CALL RKCamDataResetByID(uint32_t modelId, CamData** reco
 /* As RKCamDataResetByID, for a model name or one of a model's alias names. */
 CAMDB_API int32_t CAMDB_CALL RKCamDataResetByModelName(const char* model, CamData** record);
 
-/* The items of RKGetCamData. Sizes in bytes; u16 and u32 are numbers. */
+/* The items of RKGetCamData, listed once: CAMDB_ITEMS(ROW) expands
+ * ROW(number, enumerator, field, layout) once per item, in item order, with nothing
+ * between the rows: the item's number, its enumerator below, the record's field it
+ * answers (as the record's layout names it), and its layout, one of
+ *   U32, U16          a number (CAMDB_ITEM_U32_BYTES, CAMDB_ITEM_U16_BYTES)
+ *   TEXT              a text, zero-terminated
+ *   IMAGE_SIZES       one slot of CAMDB_IMAGE_SIZE_SLOT_BYTES per image size
+ *   THUMBNAIL_AREA    CAMDB_THUMBNAIL_AREA_BYTES
+ *   THUMBNAIL_SIZE    CAMDB_THUMBNAIL_SIZE_BYTES
+ *   SIZE_ESTIMATES    one entry of CAMDB_SIZE_ESTIMATE_BYTES per estimate
+ * Scripts read the rows with this regular expression (Python syntax), one match per
+ * row, so each row stays on one line, in exactly that form:
+ *   ^\s*CAMDB_ITEM\((\d+), (RKItem\w+), (\w+), (U32|U16|TEXT|IMAGE_SIZES|THUMBNAIL_AREA|THUMBNAIL_SIZE|SIZE_ESTIMATES)\)
+ */
+#define CAMDB_ITEMS(CAMDB_ITEM)                                                                                    \
+    CAMDB_ITEM(1, RKItemModelID, ModelID, U32)                                                                     \
+    CAMDB_ITEM(2, RKItemModelName, ModelName, TEXT)               /* names of one camera joined by ", " */         \
+    CAMDB_ITEM(3, RKItemAliasNames, AliasNames, TEXT)             /* the alias names joined by ","; often empty */ \
+    CAMDB_ITEM(4, RKItem4Kind, Item4Kind, U16)                                                                     \
+    CAMDB_ITEM(5, RKItem5Flag, Item5Flag, U16)                                                                     \
+    CAMDB_ITEM(6, RKItem6Flag, Item6Flag, U16)                                                                     \
+    CAMDB_ITEM(7, RKItemImageSizeCount, ImageSizeCount, U32)      /* at most CAMDB_MAX_IMAGE_SIZES */              \
+    CAMDB_ITEM(8, RKItemImageSizes, ImageSizes, IMAGE_SIZES)                                                       \
+    CAMDB_ITEM(9, RKItem9Flag, Item9Flag, U16)                                                                     \
+    CAMDB_ITEM(10, RKItem10Mask, Item10Mask, U32)                                                                  \
+    CAMDB_ITEM(11, RKItemThumbnailArea, ThumbnailArea, THUMBNAIL_AREA) /* a fill normalises the record's area */   \
+    CAMDB_ITEM(12, RKItem12Flags, Item12Flags, U32)                                                                \
+    CAMDB_ITEM(13, RKItem13Nibbles, Item13Nibbles, U32)                                                            \
+    CAMDB_ITEM(14, RKItem14Level, Item14Level, U32)                                                                \
+    CAMDB_ITEM(15, RKItem15Flag, Item15Flag, U32)                                                                  \
+    CAMDB_ITEM(16, RKItemThumbnailSize, ThumbnailSize, THUMBNAIL_SIZE)                                             \
+    CAMDB_ITEM(17, RKItem17Flag, Item17Flag, U32)                                                                  \
+    CAMDB_ITEM(18, RKItemSizeEstimateCount, SizeEstimateCount, U32)                                                \
+    CAMDB_ITEM(19, RKItemSizeEstimates, SizeEstimates, SIZE_ESTIMATES)
+
+#define CAMDB_ITEM_ENUMERATOR(number, enumerator, field, layout) enumerator = number,
 enum {
-    RKItemModelID = 1,            /* u32 */
-    RKItemModelName = 2,          /* the name, zero-terminated; names of one camera joined by ", " */
-    RKItemAliasNames = 3,         /* the alias names joined by ",", zero-terminated; often empty */
-    RKItem4Kind = 4,              /* u16 */
-    RKItem5Flag = 5,              /* u16 */
-    RKItem6Flag = 6,              /* u16 */
-    RKItemImageSizeCount = 7,     /* u32, at most CAMDB_MAX_IMAGE_SIZES */
-    RKItemImageSizes = 8,         /* one slot of CAMDB_IMAGE_SIZE_SLOT_BYTES per image size */
-    RKItem9Flag = 9,              /* u16 */
-    RKItem10Mask = 10,            /* u32 */
-    RKItemThumbnailArea = 11,     /* CAMDB_THUMBNAIL_AREA_BYTES; a fill normalises the record's area */
-    RKItem12Flags = 12,           /* u32 */
-    RKItem13Nibbles = 13,         /* u32 */
-    RKItem14Level = 14,           /* u32 */
-    RKItem15Flag = 15,            /* u32 */
-    RKItemThumbnailSize = 16,     /* CAMDB_THUMBNAIL_SIZE_BYTES */
-    RKItem17Flag = 17,            /* u32 */
-    RKItemSizeEstimateCount = 18, /* u32 */
-    RKItemSizeEstimates = 19,     /* one entry of CAMDB_SIZE_ESTIMATE_BYTES per estimate */
+    CAMDB_ITEMS(CAMDB_ITEM_ENUMERATOR)
     RKItemFirst = RKItemModelID,
     RKItemLast = RKItemSizeEstimates
 };
+#undef CAMDB_ITEM_ENUMERATOR
 
 #define CAMDB_ITEM_U16_BYTES 2 /* items 4, 5, 6, 9 */
 #define CAMDB_ITEM_U32_BYTES 4 /* items 1, 7, 10, 12 to 15, 17, 18 */

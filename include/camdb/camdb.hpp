@@ -41,27 +41,23 @@ namespace camdb {
 // Layouts of the record items: those of camdb/camdb.h, typed for C++
 
 namespace items {
-inline constexpr uint32_t kModelId = RKItemModelID;
-inline constexpr uint32_t kModelName = RKItemModelName;
-inline constexpr uint32_t kAliasNames = RKItemAliasNames;
-inline constexpr uint32_t kItem4Kind = RKItem4Kind;
-inline constexpr uint32_t kItem5Flag = RKItem5Flag;
-inline constexpr uint32_t kItem6Flag = RKItem6Flag;
-inline constexpr uint32_t kImageSizeCount = RKItemImageSizeCount;
-inline constexpr uint32_t kImageSizes = RKItemImageSizes;
-inline constexpr uint32_t kItem9Flag = RKItem9Flag;
-inline constexpr uint32_t kItem10Mask = RKItem10Mask;
-inline constexpr uint32_t kThumbnailArea = RKItemThumbnailArea;
-inline constexpr uint32_t kItem12Flags = RKItem12Flags;
-inline constexpr uint32_t kItem13Nibbles = RKItem13Nibbles;
-inline constexpr uint32_t kItem14Level = RKItem14Level;
-inline constexpr uint32_t kItem15Flag = RKItem15Flag;
-inline constexpr uint32_t kThumbnailSize = RKItemThumbnailSize;
-inline constexpr uint32_t kItem17Flag = RKItem17Flag;
-inline constexpr uint32_t kSizeEstimateCount = RKItemSizeEstimateCount;
-inline constexpr uint32_t kSizeEstimates = RKItemSizeEstimates;
+// Each item's number as k<field> (camdb.h's item list), and every item as a row.
+#define CAMDB_HPP_ITEM_NUMBER(number, enumerator, field, layout) inline constexpr uint32_t k##field = enumerator;
+CAMDB_ITEMS(CAMDB_HPP_ITEM_NUMBER)
+#undef CAMDB_HPP_ITEM_NUMBER
+inline constexpr uint32_t kModelId = kModelID;
 inline constexpr uint32_t kFirst = RKItemFirst;
 inline constexpr uint32_t kLast = RKItemLast;
+
+enum class Layout { U32, U16, TEXT, IMAGE_SIZES, THUMBNAIL_AREA, THUMBNAIL_SIZE, SIZE_ESTIMATES };
+struct ItemRow {
+    uint32_t number;
+    const char* field;  // the record's field, as camdb.h's item list names it
+    Layout layout;
+};
+#define CAMDB_HPP_ITEM_ROW(number, enumerator, field, layout) {enumerator, #field, Layout::layout},
+inline constexpr ItemRow kRows[] = {CAMDB_ITEMS(CAMDB_HPP_ITEM_ROW)};
+#undef CAMDB_HPP_ITEM_ROW
 
 inline constexpr std::size_t kU16Bytes = CAMDB_ITEM_U16_BYTES;
 inline constexpr std::size_t kU32Bytes = CAMDB_ITEM_U32_BYTES;

@@ -45,7 +45,6 @@ uint32_t u32At(const Bytes& b, std::size_t offset) {
     return b[offset] | b[offset + 1] << 8 | b[offset + 2] << 16 | uint32_t(b[offset + 3]) << 24;
 }
 
-bool isAstra(const std::string& key) { return key == "Astra Y3" || key == "Astra-9X" || key == "Astra Y6"; }
 
 TEST(ThumbnailArea, AstraY6ValueBytes) {
     const Answer a = value("Astra Y6", kAreaCode);
@@ -55,10 +54,10 @@ TEST(ThumbnailArea, AstraY6ValueBytes) {
 }
 
 TEST(ThumbnailArea, EveryRowInBothFunctions) {
-    for (const char* key : kRowKeys) {
-        SCOPED_TRACE(key);
-        const std::vector<uint32_t> area =
-            isAstra(key) ? std::vector<uint32_t>{112, 0, 159, 7} : std::vector<uint32_t>{119, 0, 159, 0};
+    for (const expected::RowFacts& facts : expected::kRowFacts) {
+        const char* key = facts.key;
+        SCOPED_TRACE(std::string("\"") + key + "\", property 0xD02D");
+        const std::vector<uint32_t> area(std::begin(facts.area), std::end(facts.area));
         const Answer d = describe(key, kAreaCode);
         ASSERT_EQ(d.status, StatusOk);
         EXPECT_EQ(d.bytes, expectedArrayDescription(kAreaCode, area));
@@ -94,54 +93,32 @@ TEST(ThumbnailArea, AgreesWithTheCatalogue) {
 
 using Set = std::array<uint32_t, 16>;
 
+// Size-estimate value sets 1 to 15; which row key has which is the fixture's
+// (support/expected_catalogue.h).
 struct EstimateCase {
     int number;
     Set values;
-    std::vector<const char*> rows;
 };
 
 const std::vector<EstimateCase>& estimateCases() {
     static const std::vector<EstimateCase> cases = {
-        {1,
-         {0, 0, 0, 0, 0, 1048576, 0, 0, 0, 409600, 462080, 0, 0, 0, 204800, 3145728},
-         {"Fennic K1", "Fennic K1 Plus", "Fennic X3", "Fennic K2", "Fennic W1", "Fennic W2"}},
-        {2, {1603584, 0, 0, 0, 0, 616448, 0, 0, 0, 166912, 0, 0, 0, 0, 0, 0}, {"Vela Nuvo", "Fennic W5", "Nuvo Orla"}},
-        {3, {0, 0, 0, 0, 0, 1363148, 0, 0, 0, 734003, 734003, 0, 0, 0, 419430, 3565158}, {"Astra Y3"}},
-        {4,
-         {2206720, 0, 0, 919552, 436224, 984064, 0, 0, 355328, 173056, 501760, 0, 0, 197632, 90112, 3297280},
-         {"Fennic H1"}},
-        {5,
-         {1538048, 0, 0, 605184, 279552, 857088, 0, 0, 336896, 159744, 427008, 0, 0, 178176, 90112, 2198528},
-         {"Fennic X5 ST"}},
-        {6,
-         {979968, 0, 0, 460800, 212992, 625664, 0, 0, 301056, 144384, 309248, 0, 0, 158720, 80896, 0},
-         names({{"Vela Nuvo 60", "Fennic W6", "Nuvo Orla 60", "Fennic K4", "Fennic W7", "Vela Nuvo 70",
-                 "Nuvo Orla 70", "Fennic K6", "Fennic K8"},
-                {std::begin(kW8Names), std::end(kW8Names)},
-                {std::begin(kW9Names), std::end(kW9Names)}})},
-        {7,
-         {709632, 0, 0, 460800, 212992, 460800, 0, 0, 301056, 144384, 233472, 0, 0, 158720, 80896, 0},
-         {"Fennic K3", "Fennic K5", "Fennic K7"}},
-        {8,
-         {2050048, 1026048, 583680, 0, 254976, 1142784, 571392, 327680, 0, 153600, 569344, 284672, 174080, 0, 86016,
-          2930688},
-         {"Fennic H2", "Fennic W4"}},
-        {9,
-         {1640448, 1026048, 583680, 0, 254976, 914432, 571392, 327680, 0, 153600, 455680, 284672, 174080, 0, 86016,
-          2528256},
-         {"Fennic W3"}},
-        {10, {0, 0, 0, 0, 0, 2516582, 0, 0, 0, 1153433, 1363148, 0, 0, 0, 0, 5033164}, {"Astra-9X"}},
-        {11, {0, 0, 0, 0, 0, 2726297, 0, 0, 1363148, 629145, 1468006, 0, 0, 734003, 314572, 8388608}, {"Astra Y6"}},
-        {12,
-         {0, 0, 0, 0, 0, 51200, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-         {"Tarn40", "Wexa60", "Tarn40, Wexa60", "Wexa55", "Kiva75i", "Kiva73i"}},
-        {13,
-         {194560, 0, 0, 0, 71680, 174080, 0, 0, 0, 61440, 153600, 0, 0, 0, 51200, 0},
-         {"Vela Kor5", "Selen60", "Vela Kor5, Selen60", "Kiva7i MC"}},
-        {14, {0, 0, 0, 0, 0, 204800, 0, 0, 0, 51200, 0, 0, 0, 0, 0, 0}, {"Juno4", "Dace4", "Juno4, Dace4", "Joro4"}},
-        {15,
-         {709632, 0, 0, 0, 71680, 460800, 0, 0, 0, 61440, 233472, 0, 0, 0, 51200, 0},
-         {"Vela Kor Q", "Pavo300 MC", "Vela Kor Q, Pavo300 MC", "Kivax4i"}},
+        {1, {0, 0, 0, 0, 0, 1048576, 0, 0, 0, 409600, 462080, 0, 0, 0, 204800, 3145728}},
+        {2, {1603584, 0, 0, 0, 0, 616448, 0, 0, 0, 166912, 0, 0, 0, 0, 0, 0}},
+        {3, {0, 0, 0, 0, 0, 1363148, 0, 0, 0, 734003, 734003, 0, 0, 0, 419430, 3565158}},
+        {4, {2206720, 0, 0, 919552, 436224, 984064, 0, 0, 355328, 173056, 501760, 0, 0, 197632, 90112, 3297280}},
+        {5, {1538048, 0, 0, 605184, 279552, 857088, 0, 0, 336896, 159744, 427008, 0, 0, 178176, 90112, 2198528}},
+        {6, {979968, 0, 0, 460800, 212992, 625664, 0, 0, 301056, 144384, 309248, 0, 0, 158720, 80896, 0}},
+        {7, {709632, 0, 0, 460800, 212992, 460800, 0, 0, 301056, 144384, 233472, 0, 0, 158720, 80896, 0}},
+        {8, {2050048, 1026048, 583680, 0, 254976, 1142784, 571392, 327680, 0, 153600, 569344, 284672, 174080, 0, 86016,
+          2930688}},
+        {9, {1640448, 1026048, 583680, 0, 254976, 914432, 571392, 327680, 0, 153600, 455680, 284672, 174080, 0, 86016,
+          2528256}},
+        {10, {0, 0, 0, 0, 0, 2516582, 0, 0, 0, 1153433, 1363148, 0, 0, 0, 0, 5033164}},
+        {11, {0, 0, 0, 0, 0, 2726297, 0, 0, 1363148, 629145, 1468006, 0, 0, 734003, 314572, 8388608}},
+        {12, {0, 0, 0, 0, 0, 51200, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {13, {194560, 0, 0, 0, 71680, 174080, 0, 0, 0, 61440, 153600, 0, 0, 0, 51200, 0}},
+        {14, {0, 0, 0, 0, 0, 204800, 0, 0, 0, 51200, 0, 0, 0, 0, 0, 0}},
+        {15, {709632, 0, 0, 0, 71680, 460800, 0, 0, 0, 61440, 233472, 0, 0, 0, 51200, 0}},
     };
     return cases;
 }
@@ -160,13 +137,17 @@ TEST(SizeEstimates, FennicK1DescriptionByOffset) {
     EXPECT_EQ(a.bytes[141], 0x00);
 }
 
+// Every row key of the fixture (support/expected_catalogue.h) answers its set.
 TEST(SizeEstimates, EveryRowInBothFunctions) {
-    std::set<std::string> covered;
-    for (const EstimateCase& set : estimateCases()) {
-        const std::vector<uint32_t> values(set.values.begin(), set.values.end());
-        for (const char* row : set.rows) {
-            SCOPED_TRACE("set " + std::to_string(set.number) + ", row " + row);
-            EXPECT_TRUE(covered.insert(row).second) << "row listed twice";
+    for (const expected::RowFacts& facts : expected::kRowFacts) {
+        const char* row = facts.key;
+        SCOPED_TRACE(std::string("\"") + row + "\", property 0xD048, set " + std::to_string(facts.estimates));
+        const EstimateCase* set = nullptr;
+        for (const EstimateCase& c : estimateCases())
+            if (c.number == facts.estimates) set = &c;
+        ASSERT_NE(set, nullptr) << "the fixture names no value set of this test";
+        const std::vector<uint32_t> values(set->values.begin(), set->values.end());
+        {
             const Answer d = describe(row, kEstimatesCode);
             ASSERT_EQ(d.status, StatusOk);
             EXPECT_EQ(d.bytes, expectedArrayDescription(kEstimatesCode, values));
@@ -177,7 +158,6 @@ TEST(SizeEstimates, EveryRowInBothFunctions) {
             EXPECT_EQ(v.bytes.size(), 68u);
         }
     }
-    EXPECT_EQ(covered, std::set<std::string>(std::begin(kRowKeys), std::end(kRowKeys)));
 }
 
 }  // namespace

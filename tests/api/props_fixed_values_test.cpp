@@ -9,49 +9,19 @@
 
 #include "prop_calls.h"
 #include "row_keys.h"
+#include "support/known_names.h"
 
 namespace camdb_test {
 namespace {
 
 using ::testing::ElementsAreArray;
 
-// The rows that hold a value other than 0, per property.
-struct NonZero {
-    uint16_t code;
-    uint32_t value;
-    std::vector<const char*> names;
-};
-
-const std::vector<const char*> kW8(std::begin(kW8Names), std::end(kW8Names));
-const std::vector<const char*> kW9(std::begin(kW9Names), std::end(kW9Names));
-
-const std::vector<NonZero> kNonZero = {
-    {0x0001, 0x11011,    {"Astra Y3"}},
-    {0x0001, 0x11,       {"Fennic H1", "Fennic X5 ST"}},
-    {0x0001, 0x11111,    {"Fennic H2", "Fennic W4", "Fennic W3"}},
-    {0x0001, 0x10020,    {"Astra-9X"}},
-    {0x0001, 0x11041,    {"Astra Y6"}},
-    {0x5A01, 0x80000000, {"Vela Nuvo", "Fennic W5", "Nuvo Orla"}},
-    {0x5A01, 3,          {"Fennic H1", "Fennic X5 ST", "Vela Nuvo 60", "Fennic W6", "Nuvo Orla 60", "Fennic K4",
-                          "Fennic K3", "Fennic W7", "Vela Nuvo 70", "Nuvo Orla 70", "Fennic K6", "Fennic K5",
-                          "Fennic K7", "Fennic K8"}},
-    {0x5A01, 7,          {"Fennic H2", "Fennic W4", "Fennic W3"}},
-    {0x5A01, 0xF,        names({kW8, kW9})},
-    {0x5A02, 1,          {"Astra-9X"}},
-};
-
-bool hasRow(uint16_t code, const std::string& name) {
-    for (const char* key : kRowKeys)
-        if (name == key) return !(code == 0x0001 && name == "Kiva73i");
-    return false;
-}
-
-uint32_t valueOf(uint16_t code, const std::string& name) {
-    for (const NonZero& group : kNonZero)
-        if (group.code == code)
-            for (const char* n : group.names)
-                if (name == n) return group.value;
-    return 0;
+// The value the fixture (support/expected_catalogue.h) gives a name under the code,
+// or kNoRow, also for a name that is no row key.
+int64_t expectedValue(uint16_t code, const std::string& name) {
+    for (const expected::RowFacts& facts : expected::kRowFacts)
+        if (name == facts.key) return code == 0x0001 ? facts.p0001 : code == 0x5A01 ? facts.p5A01 : facts.p5A02;
+    return expected::kNoRow;
 }
 
 // Names other tables key on, which these three do not know.
@@ -66,15 +36,16 @@ TEST_P(FixedValueSweep, EveryNameAnswersItsValueOrIsRefused) {
     std::vector<const char*> all(std::begin(kRowKeys), std::end(kRowKeys));
     all.insert(all.end(), kForeignNames.begin(), kForeignNames.end());
     for (const char* name : all) {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(std::string("\"") + name + "\", property " + hex4(code));
         const Answer desc = describe(name, code);
         const Answer val = value(name, code);
-        if (!hasRow(code, name)) {
+        const int64_t expectedOrNoRow = expectedValue(code, name);
+        if (expectedOrNoRow == expected::kNoRow) {
             EXPECT_EQ(desc.status, StatusNotAvailable);
             EXPECT_EQ(val.status, StatusNotAvailable);
             continue;
         }
-        const uint32_t v = valueOf(code, name);
+        const auto v = uint32_t(expectedOrNoRow);
         ASSERT_EQ(desc.status, StatusOk);
         EXPECT_THAT(desc.bytes, ElementsAreArray(expect::fixed32(code, v)));
         ASSERT_EQ(val.status, StatusOk);

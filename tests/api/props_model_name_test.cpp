@@ -9,6 +9,7 @@
 
 #include "prop_calls.h"
 #include "row_keys.h"
+#include "support/known_names.h"
 
 namespace camdb_test {
 namespace {
@@ -92,7 +93,9 @@ TEST(ModelName, AcceptsNoOtherRowKey) {
     std::set<std::string> expected;
     for (const char* key : kRowKeys)
         if (!kNotListed.count(key)) expected.insert(key);
-    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+    const std::vector<std::string> wanted(expected.begin(), expected.end());
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected)
+        << "the listed names against the row keys:" << nameDifference(listed, wanted);
     for (const std::string& key : kNotListed) {
         SCOPED_TRACE(key);
         EXPECT_EQ(describe(key.c_str(), kCode).status, StatusNotAvailable);

@@ -9,6 +9,7 @@
 
 #include "prop_calls.h"
 #include "row_keys.h"
+#include "support/known_names.h"
 
 namespace camdb_test {
 namespace {
@@ -31,43 +32,8 @@ Bytes expectedFixed16(uint16_t code, uint16_t v) {
 
 Bytes le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
 
-struct ValueGroup {
-    uint16_t value;
-    std::vector<const char*> rows;
-};
-
-// 0xD046 by value; "Fennic W7" and "Vela Nuvo 70" have no row.
-const std::vector<ValueGroup>& d046Groups() {
-    static const std::vector<ValueGroup> groups = {
-        {0x0100,
-         {"Fennic K1", "Fennic K1 Plus", "Fennic X3", "Fennic K2", "Fennic W1", "Fennic W2", "Vela Nuvo", "Fennic W5",
-          "Nuvo Orla", "Astra Y3", "Fennic H1", "Fennic X5 ST", "Astra Y6"}},
-        {0x0101,
-         names({{"Vela Nuvo 60", "Fennic W6", "Nuvo Orla 60", "Fennic K4", "Fennic K3", "Nuvo Orla 70", "Fennic H2",
-                 "Fennic W4", "Fennic W3", "Fennic K6", "Fennic K5", "Fennic K7", "Fennic K8"},
-                {std::begin(kW8Names), std::end(kW8Names)},
-                {std::begin(kW9Names), std::end(kW9Names)}})},
-        {0,
-         {"Astra-9X", "Tarn40", "Wexa60", "Tarn40, Wexa60", "Wexa55", "Kiva75i", "Kiva73i", "Vela Kor5", "Selen60",
-          "Vela Kor5, Selen60", "Kiva7i MC", "Juno4", "Dace4", "Juno4, Dace4", "Joro4", "Vela Kor Q", "Pavo300 MC",
-          "Vela Kor Q, Pavo300 MC", "Kivax4i"}},
-    };
-    return groups;
-}
-
-// 0xD047: these rows hold 1 or 2, every other row 0.
-const std::vector<ValueGroup>& d047Groups() {
-    static const std::vector<ValueGroup> groups = {
-        {1,
-         {"Fennic K1", "Fennic K1 Plus", "Fennic X3", "Fennic K2", "Fennic W1", "Fennic W2", "Fennic H1",
-          "Fennic X5 ST", "Fennic H2", "Fennic W4", "Fennic W3"}},
-        {2, names({{std::begin(kW8Names), std::end(kW8Names)}, {std::begin(kW9Names), std::end(kW9Names)}})},
-    };
-    return groups;
-}
-
 void expectShortRow(const char* key, uint32_t code, uint16_t v) {
-    SCOPED_TRACE(key);
+    SCOPED_TRACE(std::string("\"") + key + "\", property " + hex4(code));
     const Answer d = describe(key, code);
     ASSERT_EQ(d.status, StatusOk);
     EXPECT_EQ(d.bytes, expectedFixed16(uint16_t(code), v));
@@ -76,17 +42,17 @@ void expectShortRow(const char* key, uint32_t code, uint16_t v) {
     EXPECT_EQ(b.bytes, le16(v));
 }
 
+// Every row key of the fixture (support/expected_catalogue.h) answers its value, or
+// is refused by both functions where the fixture says the property has no row.
 TEST(Scalars, D046EveryRowByValue) {
-    std::set<std::string> covered;
-    for (const ValueGroup& group : d046Groups())
-        for (const char* row : group.rows) {
-            EXPECT_TRUE(covered.insert(row).second) << row << " listed twice";
-            expectShortRow(row, kD046, group.value);
+    for (const expected::RowFacts& facts : expected::kRowFacts) {
+        if (facts.d046 != expected::kNoRow) {
+            expectShortRow(facts.key, kD046, uint16_t(facts.d046));
+            continue;
         }
-    std::set<std::string> expected(std::begin(kRowKeys), std::end(kRowKeys));
-    expected.erase("Fennic W7");
-    expected.erase("Vela Nuvo 70");
-    EXPECT_EQ(covered, expected);
+        EXPECT_EQ(describe(facts.key, kD046).status, StatusNotAvailable) << "\"" << facts.key << "\", 0xD046";
+        EXPECT_EQ(value(facts.key, kD046).status, StatusNotAvailable) << "\"" << facts.key << "\", 0xD046";
+    }
 }
 
 TEST(Scalars, D046LacksTwoModelsThatTheOthersAnswer) {
@@ -106,14 +72,7 @@ TEST(Scalars, D046ZeroStillAnswers) {
 }
 
 TEST(Scalars, D047EveryRowByValue) {
-    std::map<std::string, uint16_t> expected;
-    for (const char* key : kRowKeys) expected[key] = 0;
-    for (const ValueGroup& group : d047Groups())
-        for (const char* row : group.rows) {
-            ASSERT_TRUE(expected.count(row)) << row << " is no row key";
-            expected[row] = group.value;
-        }
-    for (const auto& [key, v] : expected) expectShortRow(key.c_str(), kD047, v);
+    for (const expected::RowFacts& facts : expected::kRowFacts) expectShortRow(facts.key, kD047, facts.d047);
 }
 
 TEST(Scalars, D049FennicK1Bytes) {
@@ -180,12 +139,14 @@ std::multimap<std::string, uint32_t> catalogueNames() {
 TEST(Scalars, D049EveryRowIsItsCatalogueModelId) {
     const std::multimap<std::string, uint32_t> ids = catalogueNames();
     ASSERT_FALSE(ids.empty());
-    for (const char* key : kRowKeys) {
-        SCOPED_TRACE(key);
+    for (const expected::RowFacts& facts : expected::kRowFacts) {
+        const char* key = facts.key;
+        SCOPED_TRACE(std::string("\"") + key + "\", property 0xD049");
         const auto [first, last] = ids.equal_range(key);
         ASSERT_NE(first, last) << "no catalogue entry is known by this name";
         ASSERT_EQ(std::distance(first, last), 1) << "several catalogue entries are known by this name";
         const uint32_t catalogueId = first->second;
+        EXPECT_EQ(catalogueId, facts.modelId) << "the fixture's model ID";
         EXPECT_EQ(describe(key, kD049).bytes, expect::fixed32(0xD049, catalogueId));
         EXPECT_EQ(value(key, kD049).bytes, expect::le32(catalogueId));
         // Where the selection by name finds a record, it is the same model.

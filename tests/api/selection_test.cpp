@@ -9,14 +9,16 @@
 
 #include "camdb/camdb.h"
 #include "support/expected_catalogue.h"
+#include "support/known_names.h"
 #include "support/name_rule_cases.h"
 
 namespace {
 
-constexpr uint32_t kModelCount = 41;
-constexpr uint32_t kNameCount = 48;
+// The counts of the fixture (support/expected_catalogue.h).
+constexpr auto kModelCount = uint32_t(std::size(expected::kCatalogue));
+constexpr auto kNameCount = uint32_t(std::size(expected::kModelNames));
 constexpr uint32_t kSlotBytes = 260;
-constexpr uint32_t kNameBufferBytes = 4 + kSlotBytes * kNameCount;  // 12,484
+constexpr uint32_t kNameBufferBytes = 4 + kSlotBytes * kNameCount;
 constexpr uint32_t kSentinelId = 0xA5A5A5A5;
 
 // A record pointer that the library never hands out, to see whether a call wrote the variable.
@@ -45,10 +47,10 @@ TEST(EnumCamModelId, ReportsEveryPositionInCatalogueOrder) {
 }
 
 TEST(EnumCamModelId, PastTheLastPositionReportsNoMoreItemsAndWritesNothing) {
-    for (uint32_t index : {41u, 42u, 1000u, 0x80000000u, 0xFFFFFFFFu}) {
+    for (uint32_t index : {kModelCount, kModelCount + 1, 1000u, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(index);
         uint32_t id = kSentinelId;
-        EXPECT_EQ(RKEnumCamModelID(index, &id), StatusNoMoreItems);
+        EXPECT_EQ(RKEnumCamModelID(index, &id), StatusNoMoreItems) << camdb_test::fixtureDifference();
         EXPECT_EQ(id, kSentinelId);
     }
 }
@@ -157,7 +159,7 @@ protected:
     const uint8_t* slot(uint32_t i) const { return buffer.data() + 4 + kSlotBytes * i; }
 
     void expectFullList() const {
-        EXPECT_EQ(countField(), kNameCount);
+        EXPECT_EQ(countField(), kNameCount) << camdb_test::fixtureDifference();
         for (uint32_t i = 0; i < kNameCount; ++i) {
             SCOPED_TRACE(i);
             const char* name = expected::kModelNames[i];
@@ -174,16 +176,16 @@ protected:
 };
 
 TEST_F(EnumModelNames, SizeQueryReportsTheNameCountWhateverCountHeld) {
-    for (uint32_t held : {0u, 1u, 47u, 48u, 49u, 12484u, 0xFFFFFFFFu}) {
+    for (uint32_t held : {0u, 1u, kNameCount - 1, kNameCount, kNameCount + 1, kNameBufferBytes, 0xFFFFFFFFu}) {
         SCOPED_TRACE(held);
         uint32_t count = held;
         EXPECT_EQ(CDEnumCamModelName(&count, nullptr), StatusOk);
-        EXPECT_EQ(count, kNameCount);
+        EXPECT_EQ(count, kNameCount) << camdb_test::fixtureDifference();
     }
 }
 
 TEST_F(EnumModelNames, CapacityBelowTheNameCountIsRefusedAndNothingWritten) {
-    for (uint32_t held : {0u, 1u, 47u}) {
+    for (uint32_t held : {0u, 1u, kNameCount - 1}) {
         SCOPED_TRACE(held);
         uint32_t count = held;
         EXPECT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusNotAvailable);
@@ -193,24 +195,24 @@ TEST_F(EnumModelNames, CapacityBelowTheNameCountIsRefusedAndNothingWritten) {
 }
 
 TEST_F(EnumModelNames, WritesTheListWhenCapacityIsEnough) {
-    for (uint32_t held : {48u, 49u, 0xFFFFFFFFu}) {
+    for (uint32_t held : {kNameCount, kNameCount + 1, 0xFFFFFFFFu}) {
         SCOPED_TRACE(held);
         std::fill(buffer.begin(), buffer.end(), kFill);
         uint32_t count = held;
         ASSERT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusOk);
-        EXPECT_EQ(count, kNameCount);
+        EXPECT_EQ(count, kNameCount) << camdb_test::fixtureDifference();
         expectFullList();
     }
     EXPECT_STREQ(reinterpret_cast<const char*>(slot(0)), "Fennic K1");
-    EXPECT_STREQ(reinterpret_cast<const char*>(slot(47)), "Kivax4i");
+    EXPECT_STREQ(reinterpret_cast<const char*>(slot(kNameCount - 1)), expected::kModelNames[kNameCount - 1]);
 }
 
 TEST_F(EnumModelNames, SizeQueryThenListIsTheHostsCallingOrder) {
     uint32_t count = 0;
     ASSERT_EQ(CDEnumCamModelName(&count, nullptr), StatusOk);
-    ASSERT_EQ(count, kNameCount);
+    ASSERT_EQ(count, kNameCount) << camdb_test::fixtureDifference();
     ASSERT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusOk);
-    EXPECT_EQ(count, kNameCount);
+    EXPECT_EQ(count, kNameCount) << camdb_test::fixtureDifference();
     expectFullList();
 }
 

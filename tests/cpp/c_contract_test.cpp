@@ -18,6 +18,7 @@
 #include "camdb/host_camera.h"
 #include "tests/cpp/c_layout.h"
 #include "tests/support/fake_camera.h"
+#include "tests/support/known_names.h"
 
 namespace {
 
@@ -75,16 +76,20 @@ uint32_t itemSize(const Record& r, uint32_t item) {
     return size;
 }
 
-// The size of every item of every catalogue record, by the constants.
+// The size of every item of every catalogue record, by the constants; the numbers
+// by the layout camdb.h's item list gives them.
 TEST(CContract, ItemSizesAreTheConstants) {
-    const uint32_t u16Items[] = {RKItem4Kind, RKItem5Flag, RKItem6Flag, RKItem9Flag};
-    const uint32_t u32Items[] = {RKItemModelID, RKItemImageSizeCount, RKItem10Mask, RKItem12Flags, RKItem13Nibbles,
-                                 RKItem14Level, RKItem15Flag, RKItem17Flag, RKItemSizeEstimateCount};
+    using camdb::items::Layout;
     for (const Record& r : catalogueRecords()) {
         const std::string name = r.modelName().value();
         SCOPED_TRACE(name);
-        for (uint32_t item : u16Items) EXPECT_EQ(itemSize(r, item), uint32_t(CAMDB_ITEM_U16_BYTES)) << item;
-        for (uint32_t item : u32Items) EXPECT_EQ(itemSize(r, item), uint32_t(CAMDB_ITEM_U32_BYTES)) << item;
+        for (const camdb::items::ItemRow& row : camdb::items::kRows) {
+            if (row.layout == Layout::U16) {
+                EXPECT_EQ(itemSize(r, row.number), uint32_t(CAMDB_ITEM_U16_BYTES)) << "item " << row.field;
+            } else if (row.layout == Layout::U32) {
+                EXPECT_EQ(itemSize(r, row.number), uint32_t(CAMDB_ITEM_U32_BYTES)) << "item " << row.field;
+            }
+        }
         EXPECT_EQ(itemSize(r, RKItemThumbnailArea), uint32_t(CAMDB_THUMBNAIL_AREA_BYTES));
         EXPECT_EQ(itemSize(r, RKItemThumbnailSize), uint32_t(CAMDB_THUMBNAIL_SIZE_BYTES));
         EXPECT_EQ(itemSize(r, RKItemModelName), name.size() + 1);
@@ -161,7 +166,8 @@ TEST(CContract, ACHostReadsTheNameListAndDatasetHeads) {
     ASSERT_EQ(cModelNames(rows.get(), kRoom, &count), StatusOk);
     std::vector<std::string> names;
     for (uint32_t i = 0; i < count; ++i) names.emplace_back(rows[i]);
-    EXPECT_EQ(names, camdb::modelNames().value());
+    EXPECT_EQ(names, camdb::modelNames().value())
+        << "the C host's names against the layer's:" << camdb_test::nameDifference(names, camdb::modelNames().value());
 
     struct Head {
         const char* model;

@@ -10,6 +10,8 @@
 
 #include "camdb/camdb.hpp"
 #include "tests/support/fake_camera.h"
+#include "tests/support/expected_catalogue.h"
+#include "tests/support/known_names.h"
 
 namespace {
 
@@ -304,23 +306,23 @@ TEST(LayerRecord, ResultValueOnErrorThrowsTheError) {
 TEST(LayerCatalogue, ModelIdsInCatalogueOrder) {
     camdb::Result<std::vector<uint32_t>> ids = camdb::modelIds();
     ASSERT_TRUE(ids.ok()) << ids.error().message;
-    ASSERT_EQ(ids->size(), 41u);
+    ASSERT_EQ(ids->size(), std::size(expected::kCatalogue)) << camdb_test::fixtureDifference();
     EXPECT_EQ((*ids)[0], 0x70333031u);
     EXPECT_EQ((*ids)[9], 0x70333038u);
     EXPECT_EQ((*ids)[31], 0x70333050u);
     EXPECT_EQ((*ids)[38], 0x01170000u);
-    EXPECT_EQ((*ids)[40], 0x7033305Bu);
+    EXPECT_EQ(ids->back(), std::end(expected::kCatalogue)[-1].modelId);
 }
 
 TEST(LayerCatalogue, ModelNamesInListOrder) {
     camdb::Result<std::vector<std::string>> names = camdb::modelNames();
     ASSERT_TRUE(names.ok()) << names.error().message;
-    ASSERT_EQ(names->size(), 48u);
+    ASSERT_EQ(names->size(), std::size(expected::kModelNames)) << camdb_test::fixtureDifference();
     EXPECT_EQ((*names)[0], "Fennic K1");
     EXPECT_EQ((*names)[17], "Fennic W7");
     EXPECT_EQ((*names)[18], "Vela Nuvo 70");
     EXPECT_EQ((*names)[32], "Selen60");
-    EXPECT_EQ((*names)[47], "Kivax4i");
+    EXPECT_EQ(names->back(), std::end(expected::kModelNames)[-1]);
 }
 
 struct SplitCase {

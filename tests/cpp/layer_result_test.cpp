@@ -10,6 +10,8 @@
 
 #include "camdb/camdb.hpp"
 #include "tests/support/fake_camera.h"
+#include "tests/support/expected_catalogue.h"
+#include "tests/support/known_names.h"
 
 namespace {
 
@@ -98,10 +100,10 @@ TEST(LayerResult, AnErrorBuiltByTheCallerFollowsTheRuleToo) {
 TEST(LayerResult, ATemporaryResultHandsOutItsValue) {
     std::size_t ids = 0;
     for (uint32_t id : camdb::modelIds().value()) ids += id != 0;
-    EXPECT_EQ(ids, 41u);
+    EXPECT_EQ(ids, std::size(expected::kCatalogue)) << camdb_test::fixtureDifference();
     std::size_t names = 0;
     for (const std::string& name : *camdb::modelNames()) names += !name.empty();
-    EXPECT_EQ(names, 48u);
+    EXPECT_EQ(names, std::size(expected::kModelNames)) << camdb_test::fixtureDifference();
 }
 
 TEST(LayerResult, ErrorOfAValueIsAMisuseNotAFailure) {

@@ -11,13 +11,13 @@
 #include "camdata/record.h"
 #include "camdata/selection.h"
 #include "support/expected_catalogue.h"
+#include "support/known_names.h"
 #include "support/name_rule_cases.h"
 
 namespace {
 
-constexpr std::size_t kPositions = 41;
-// The loops below index the independent copy by catalogue position.
-static_assert(std::size(expected::kCatalogue) == kPositions);
+// The fixture's positions (support/expected_catalogue.h).
+constexpr std::size_t kPositions = std::size(expected::kCatalogue);
 
 // The estimates as a host receives them: quality, format, size code, bytes LE.
 std::vector<uint8_t> packed(const expected::EstimateArray& array) {
@@ -126,7 +126,7 @@ void expectEqualButIndependent(const CamData& a, const CamData& b) {
 
 TEST(Catalogue, EveryEntryCopiesToItsExpectedRecord) {
     const auto entries = camdb::catalogue();
-    ASSERT_EQ(entries.size(), kPositions);
+    ASSERT_EQ(entries.size(), kPositions) << camdb_test::fixtureDifference();
     for (std::size_t pos = 0; pos < kPositions; ++pos) {
         SCOPED_TRACE(testing::Message() << "position " << pos);
         CamData* record = camdb::copyFromCatalogue(entries[pos]);

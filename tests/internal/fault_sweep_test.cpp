@@ -15,6 +15,7 @@
 #include "camdb/camdb.h"
 #include "camdb/properties.hpp"
 #include "support/fake_camera.h"
+#include "support/expected_catalogue.h"
 
 namespace {
 
@@ -160,10 +161,11 @@ TEST(FaultSweep, ListsAndProperties) {
                          return RKEnumCamModelID(0, reinterpret_cast<uint32_t*>(o.buffer.data()));
                      }});
     calls.push_back({"CDEnumCamModelName size query", 0, [](Outputs& o) { return CDEnumCamModelName(&o.count, nullptr); }});
-    calls.push_back({"CDEnumCamModelName", 4 + 260 * 48, [](Outputs& o) {
-                         uint32_t capacity = 48;
+    constexpr auto kNames = uint32_t(std::size(expected::kModelNames));
+    calls.push_back({"CDEnumCamModelName", 4 + 260 * kNames, [](Outputs& o) {
+                         uint32_t capacity = kNames;
                          const int32_t status = CDEnumCamModelName(&capacity, o.buffer.data());
-                         if (capacity != 48) o.count = capacity;
+                         if (capacity != kNames) o.count = capacity;
                          return status;
                      }});
     static const int32_t kModes[] = {4, 0x7FFF};

@@ -52,7 +52,7 @@ void failEachAllocationInTurn(const Make& make, uint64_t allocations) {
 }
 
 TEST(RecordAllocation, ResetByIdSurvivesEveryFailedAllocation) {
-    for (std::size_t pos = 0; pos < 41; ++pos) {
+    for (std::size_t pos = 0; pos < std::size(expected::kCatalogue); ++pos) {
         const expected::Model& m = expected::kCatalogue[pos];
         SCOPED_TRACE(testing::Message() << "position " << pos);
         failEachAllocationInTurn([&](CamData** out) { return camdb::resetById(m.modelId, out); },

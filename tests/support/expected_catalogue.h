@@ -85,7 +85,7 @@ inline constexpr EstimateArray kEstimateArrays[16] = {
 };
 
 // The catalogue in catalogue order.
-inline constexpr Model kCatalogue[41] = {
+inline constexpr Model kCatalogue[] = {
     {0x70333031, "Fennic K1", "", 1, 1, {0, 0, 0, 0}, 1, 0, 1, 1, 0x1F00, 0x0, 0x0, 0, 0, 0, false},
     {0x70333033, "Fennic K1 Plus", "", 1, 1, {0, 0, 0, 0}, 1, 1, 1, 1, 0x1F00, 0x0, 0x0, 0, 0, 0, false},
     {0x70333032, "Fennic X3", "", 2, 1, {0, 0, 0, 0}, 1, 0, 1, 1, 0x0F00, 0x0, 0x0, 0, 0, 0, false},
@@ -130,7 +130,7 @@ inline constexpr Model kCatalogue[41] = {
 };
 
 // The model-name list in list order.
-inline constexpr const char* kModelNames[48] = {
+inline constexpr const char* kModelNames[] = {
     "Fennic K1",
     "Fennic K1 Plus",
     "Fennic X3",
@@ -180,5 +180,91 @@ inline constexpr const char* kModelNames[48] = {
     "Pavo300 MC",
     "Kivax4i",
 };
+
+// The properties every catalogue model answers, per row key: one line per name
+// (each name of a name group on a line of its own), in the tables' order, with
+// what each property answers it. The per-property tests read these lines; a new
+// model's names each get one.
+inline constexpr int64_t kNoRow = -1;  // the property does not answer the name
+
+struct RowFacts {
+    const char* key;
+    int64_t p0001;        // 0x0001: the value, or kNoRow
+    uint32_t p5A01;       // 0x5A01
+    uint32_t p5A02;       // 0x5A02
+    char imageTypes;      // 0xD02C: image-type list 'A' to 'T' (tests/api/props_image_types_test.cpp)
+    uint32_t area[4];     // 0xD02D: Bottom, Left, Right, Top
+    int64_t d046;         // 0xD046: the value, or kNoRow
+    uint16_t d047;        // 0xD047
+    int estimates;        // 0xD048: value set 1 to 15 (tests/api/props_arrays_test.cpp)
+    uint32_t modelId;     // 0xD049: the model ID of the catalogue entry the name belongs to
+};
+
+// clang-format off
+inline constexpr RowFacts kRowFacts[] = {
+//   key                        0x0001   0x5A01      0x5A02 0xD02C 0xD02D          0xD046  0xD047 0xD048 0xD049
+    {"Fennic K1",               0,       0,          0, 'A', {0x77, 0, 0x9F, 0}, 0x0100, 1, 1,  0x70333031},
+    {"Fennic K1 Plus",          0,       0,          0, 'A', {0x77, 0, 0x9F, 0}, 0x0100, 1, 1,  0x70333033},
+    {"Fennic X3",               0,       0,          0, 'B', {0x77, 0, 0x9F, 0}, 0x0100, 1, 1,  0x70333032},
+    {"Fennic K2",               0,       0,          0, 'C', {0x77, 0, 0x9F, 0}, 0x0100, 1, 1,  0x70333035},
+    {"Fennic W1",               0,       0,          0, 'D', {0x77, 0, 0x9F, 0}, 0x0100, 1, 1,  0x70333036},
+    {"Fennic W2",               0,       0,          0, 'E', {0x77, 0, 0x9F, 0}, 0x0100, 1, 1,  0x70333037},
+    {"Vela Nuvo",               0,       0x80000000, 0, 'F', {0x77, 0, 0x9F, 0}, 0x0100, 0, 2,  0x7033303A},
+    {"Fennic W5",               0,       0x80000000, 0, 'F', {0x77, 0, 0x9F, 0}, 0x0100, 0, 2,  0x7033303B},
+    {"Nuvo Orla",               0,       0x80000000, 0, 'F', {0x77, 0, 0x9F, 0}, 0x0100, 0, 2,  0x7033303C},
+    {"Astra Y3",                0x11011, 0,          0, 'G', {0x70, 0, 0x9F, 7}, 0x0100, 0, 3,  0x70333038},
+    {"Fennic H1",               0x11,    3,          0, 'H', {0x77, 0, 0x9F, 0}, 0x0100, 1, 4,  0x7033303D},
+    {"Fennic X5 ST",            0x11,    3,          0, 'I', {0x77, 0, 0x9F, 0}, 0x0100, 1, 5,  0x7033303E},
+    {"Vela Nuvo 60",            0,       3,          0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 0, 6,  0x7033303F},
+    {"Fennic W6",               0,       3,          0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 0, 6,  0x70333040},
+    {"Nuvo Orla 60",            0,       3,          0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 0, 6,  0x70333041},
+    {"Fennic K4",               0,       3,          0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 0, 6,  0x70333042},
+    {"Fennic K3",               0,       3,          0, 'K', {0x77, 0, 0x9F, 0}, 0x0101, 0, 7,  0x70333043},
+    {"Fennic W7",               0,       3,          0, 'J', {0x77, 0, 0x9F, 0}, kNoRow, 0, 6,  0x70333045},
+    {"Vela Nuvo 70",            0,       3,          0, 'J', {0x77, 0, 0x9F, 0}, kNoRow, 0, 6,  0x70333044},
+    {"Nuvo Orla 70",            0,       3,          0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 0, 6,  0x70333046},
+    {"Fennic H2",               0x11111, 7,          0, 'L', {0x77, 0, 0x9F, 0}, 0x0101, 1, 8,  0x70333047},
+    {"Fennic W4",               0x11111, 7,          0, 'L', {0x77, 0, 0x9F, 0}, 0x0101, 1, 8,  0x70333048},
+    {"Fennic W3",               0x11111, 7,          0, 'M', {0x77, 0, 0x9F, 0}, 0x0101, 1, 9,  0x70333049},
+    {"Astra-9X",                0x10020, 0,          1, 'N', {0x70, 0, 0x9F, 7}, 0,      0, 10, 0x7033304A},
+    {"Fennic K6",               0,       3,          0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 0, 6,  0x7033304B},
+    {"Fennic K5",               0,       3,          0, 'K', {0x77, 0, 0x9F, 0}, 0x0101, 0, 7,  0x7033304C},
+    {"Astra Y6",                0x11041, 0,          0, 'O', {0x70, 0, 0x9F, 7}, 0x0100, 0, 11, 0x7033304F},
+    {"Tarn40",                  0,       0,          0, 'P', {0x77, 0, 0x9F, 0}, 0,      0, 12, 0x70333051},
+    {"Wexa60",                  0,       0,          0, 'P', {0x77, 0, 0x9F, 0}, 0,      0, 12, 0x70333051},
+    {"Tarn40, Wexa60",          0,       0,          0, 'P', {0x77, 0, 0x9F, 0}, 0,      0, 12, 0x70333051},
+    {"Wexa55",                  0,       0,          0, 'P', {0x77, 0, 0x9F, 0}, 0,      0, 12, 0x70333052},
+    {"Kiva75i",                 0,       0,          0, 'Q', {0x77, 0, 0x9F, 0}, 0,      0, 12, 0x70333055},
+    {"Kiva73i",                 kNoRow,  0,          0, 'Q', {0x77, 0, 0x9F, 0}, 0,      0, 12, 0x70333056},
+    {"Vela Kor5",               0,       0,          0, 'R', {0x77, 0, 0x9F, 0}, 0,      0, 13, 0x70333050},
+    {"Selen60",                 0,       0,          0, 'R', {0x77, 0, 0x9F, 0}, 0,      0, 13, 0x70333050},
+    {"Vela Kor5, Selen60",      0,       0,          0, 'R', {0x77, 0, 0x9F, 0}, 0,      0, 13, 0x70333050},
+    {"Kiva7i MC",               0,       0,          0, 'R', {0x77, 0, 0x9F, 0}, 0,      0, 13, 0x70333057},
+    {"Fennic K7",               0,       3,          0, 'K', {0x77, 0, 0x9F, 0}, 0x0101, 0, 7,  0x7033304D},
+    {"Vela Nuvo 80",            0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333053},
+    {"Fennic W8",               0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333053},
+    {"Nuvo Orla 80",            0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333053},
+    {"Vela 80",                 0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333053},
+    {"RK W8",                   0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333053},
+    {"Orla 80",                 0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333053},
+    {"Vela 80, RK W8, Orla 80", 0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333053},
+    {"Vela Nuvo 90",            0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333054},
+    {"Fennic W9",               0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333054},
+    {"Nuvo Orla 90",            0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333054},
+    {"Vela 90",                 0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333054},
+    {"RK W9",                   0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333054},
+    {"Orla 90",                 0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333054},
+    {"Vela 90, RK W9, Orla 90", 0,       0xF,        0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 2, 6,  0x70333054},
+    {"Juno4",                   0,       0,          0, 'S', {0x77, 0, 0x9F, 0}, 0,      0, 14, 0x70333058},
+    {"Dace4",                   0,       0,          0, 'S', {0x77, 0, 0x9F, 0}, 0,      0, 14, 0x70333058},
+    {"Juno4, Dace4",            0,       0,          0, 'S', {0x77, 0, 0x9F, 0}, 0,      0, 14, 0x70333058},
+    {"Joro4",                   0,       0,          0, 'S', {0x77, 0, 0x9F, 0}, 0,      0, 14, 0x70333059},
+    {"Fennic K8",               0,       3,          0, 'J', {0x77, 0, 0x9F, 0}, 0x0101, 0, 6,  0x01170000},
+    {"Vela Kor Q",              0,       0,          0, 'T', {0x77, 0, 0x9F, 0}, 0,      0, 15, 0x7033305A},
+    {"Pavo300 MC",              0,       0,          0, 'T', {0x77, 0, 0x9F, 0}, 0,      0, 15, 0x7033305A},
+    {"Vela Kor Q, Pavo300 MC",  0,       0,          0, 'T', {0x77, 0, 0x9F, 0}, 0,      0, 15, 0x7033305A},
+    {"Kivax4i",                 0,       0,          0, 'T', {0x77, 0, 0x9F, 0}, 0,      0, 15, 0x7033305B},
+};
+// clang-format on
 
 }  // namespace expected

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "camdb/camdb.h"
 #include "camdb/property_tables.hpp"
+#include "tests/support/expected_catalogue.h"
 
 namespace camdb_test {
 
@@ -94,6 +96,42 @@ inline std::vector<std::string> rowKeyNames() {
     for (const std::string& name : listedNames()) addOnce(names, name);
     for (const camdb::InternalRowKey& key : camdb::internalRowKeys) addOnce(names, std::string(key.key));
     return names;
+}
+
+// The names one list holds and the other does not, each named, for the message of
+// two lists that should hold the same names (GoogleTest prints no more than 32
+// elements of a container).
+inline std::string nameDifference(const std::vector<std::string>& actual, const std::vector<std::string>& wanted) {
+    std::string text;
+    for (const std::string& name : actual)
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) text += " \"" + name + "\" unexpected;";
+    for (const std::string& name : wanted)
+        if (std::find(actual.begin(), actual.end(), name) == actual.end()) text += " \"" + name + "\" missing;";
+    return text;
+}
+
+// Where the library and the tests' fixture (support/expected_catalogue.h) differ,
+// by name: the catalogue models and listed names one has and the other has not. For
+// the message of a count that differs, so that it names the model.
+inline std::string fixtureDifference() {
+    std::string text;
+    auto compare = [&text](const char* what, const std::vector<std::string>& library,
+                           const std::vector<std::string>& fixture) {
+        for (const std::string& name : library)
+            if (std::find(fixture.begin(), fixture.end(), name) == fixture.end())
+                text += std::string("; ") + what + " \"" + name + "\" is the library's, not the fixture's";
+        for (const std::string& name : fixture)
+            if (std::find(library.begin(), library.end(), name) == library.end())
+                text += std::string("; ") + what + " \"" + name + "\" is the fixture's, not the library's";
+    };
+    std::vector<std::string> models, expectedModels, expectedNames;
+    for (const CatalogueNames& entry : catalogueNames()) models.push_back(entry.modelName);
+    for (const expected::Model& model : expected::kCatalogue) expectedModels.push_back(model.modelName);
+    for (const char* name : expected::kModelNames) expectedNames.push_back(name);
+    compare("catalogue model", models, expectedModels);
+    compare("listed name", listedNames(), expectedNames);
+    return text.empty() ? "; the library and support/expected_catalogue.h hold the same models and names"
+                        : text;
 }
 
 }  // namespace camdb_test

@@ -18,6 +18,8 @@
 #include "camdb/camdb.h"
 #include "camdb/properties.hpp"
 #include "run_camdb.h"
+#include "tests/support/expected_catalogue.h"
+#include "tests/support/known_names.h"
 
 namespace {
 
@@ -109,7 +111,7 @@ TEST_F(Dump, SaysItsFormatAndWhichLibraryAnswered) {
 
 TEST_F(Dump, CatalogueRecordsMatchTheLibrary) {
     const Json& catalogue = dump()["catalogue"];
-    ASSERT_EQ(catalogue.size(), 41u);
+    ASSERT_EQ(catalogue.size(), std::size(expected::kCatalogue)) << camdb_test::fixtureDifference();
     for (uint32_t position = 0; position < catalogue.size(); ++position) {
         const Json& entry = catalogue[position];
         SCOPED_TRACE(position);
@@ -137,15 +139,15 @@ TEST_F(Dump, CatalogueRecordsMatchTheLibrary) {
 
 TEST_F(Dump, ModelNamesMatchTheLibrary) {
     const Json& names = dump()["modelNames"];
-    ASSERT_EQ(names.size(), 48u);
+    ASSERT_EQ(names.size(), std::size(expected::kModelNames)) << camdb_test::fixtureDifference();
     uint32_t count = 0;
     ASSERT_EQ(CDEnumCamModelName(&count, nullptr), StatusOk);
-    ASSERT_EQ(count, 48u);
+    ASSERT_EQ(count, std::size(expected::kModelNames)) << camdb_test::fixtureDifference();
     std::vector<char> buffer(4 + 260 * count, 0);
     ASSERT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusOk);
     for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(names[i], std::string(&buffer[4 + 260 * i])) << i;
     EXPECT_EQ(names[0], "Fennic K1");
-    EXPECT_EQ(names[47], "Kivax4i");
+    EXPECT_EQ(names[count - 1], std::end(expected::kModelNames)[-1]);
     // The row keys start with the model-name list and hold each key once.
     const Json& keys = dump()["rowKeys"];
     ASSERT_GE(keys.size(), names.size());
@@ -227,7 +229,7 @@ TEST(InspectorJson, ModelsNamesAndRecord) {
     const Json modelList = runJson({"models", "--json"});
     EXPECT_EQ(modelList["format"], "camdb-models/1");
     const Json& models = modelList["models"];
-    ASSERT_EQ(models.size(), 41u);
+    ASSERT_EQ(models.size(), std::size(expected::kCatalogue)) << camdb_test::fixtureDifference();
     EXPECT_EQ(models[38]["position"], 38);
     EXPECT_EQ(models[38]["modelId"], "0x01170000");
     EXPECT_EQ(models[34]["aliases"], Json::parse(R"(["Vela Nuvo 80", "Fennic W8", "Nuvo Orla 80"])"));
@@ -236,7 +238,7 @@ TEST(InspectorJson, ModelsNamesAndRecord) {
     const Json nameList = runJson({"names", "--json"});
     EXPECT_EQ(nameList["format"], "camdb-names/1");
     const Json& names = nameList["names"];
-    ASSERT_EQ(names.size(), 48u);
+    ASSERT_EQ(names.size(), std::size(expected::kModelNames)) << camdb_test::fixtureDifference();
     EXPECT_EQ(names[44], "Fennic K8");
 
     const Json found = runJson({"record", "Selen60 MC", "--json"});
