@@ -79,6 +79,18 @@ set(CAMDB_DATED ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${CAMDB_SOURCE_DATE_EP
 target_compile_options(camdb PRIVATE -g
   -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
   -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+# Jump targets after an unconditional jump on 32-byte boundaries on x86, not GCC's
+# 16. On i686 a table scan compares each key's length with the table at its absolute
+# address, which makes the loop 21 bytes, and GCC aligns it only as such a target; at
+# 16, some scans straddled a 64-byte line and took about 1.5 times as long per key on
+# the AMD EPYC that BENCHMARKS.md measures. (x64's scans are 13 bytes.) The floors of
+# bench-windows/ are built with the same.
+if(CAMDB_WINDOWS_ARCH STREQUAL "x86")
+  set(CAMDB_CODE_ALIGNMENT -falign-jumps=32)
+else()
+  set(CAMDB_CODE_ALIGNMENT "")
+endif()
+target_compile_options(camdb PRIVATE ${CAMDB_CODE_ALIGNMENT})
 # The .def fixes names and ordinals; --kill-at drops the @N of stdcall names, and
 # nothing else is exported. A fixed image base: by default ld derives one from the
 # output path.
