@@ -374,12 +374,14 @@ Totals expectedTotals() {
 }
 
 TEST(StrictPtp, OnlyTheThreeStatedLayoutsDepartInAnyAnswer) {
-    // The fixture's names (listed, then the other row keys), and the keys only the
-    // tables of the families with more properties hold.
+    // The fixture's names (listed, then the other row keys), the library's listed
+    // names (so that a name the fixture lacks is read too, and counted), and the keys
+    // only the tables of the families with more properties hold.
     std::vector<std::string> models(std::begin(expected::kModelNames), std::end(expected::kModelNames));
-    for (const expected::RowFacts& r : expected::kRowFacts)
-        if (std::find(models.begin(), models.end(), r.key) == models.end()) models.emplace_back(r.key);
-    for (std::string& key : asked::tableOnlyKeys())
+    std::vector<std::string> more = camdb::modelNames().value();
+    for (const expected::RowFacts& r : expected::kRowFacts) more.emplace_back(r.key);
+    for (std::string& key : asked::tableOnlyKeys()) more.push_back(std::move(key));
+    for (std::string& key : more)
         if (std::find(models.begin(), models.end(), key) == models.end()) models.push_back(std::move(key));
 
     Totals found;
@@ -422,6 +424,22 @@ TEST(StrictPtp, OnlyTheThreeStatedLayoutsDepartInAnyAnswer) {
     }
     for (const char* name : expected::kModelNames)
         EXPECT_EQ(perName[name][0xD032], modes) << "listed name \"" << name << "\", property 0xD032";
+    const std::vector<uint16_t> everyModel = {0x0001, 0x5A01, 0x5A02, 0xD02C, 0xD02D, 0xD046, 0xD047, 0xD048, 0xD049};
+    for (const std::string& model : models) {
+        const bool hasRow = std::any_of(std::begin(expected::kRowFacts), std::end(expected::kRowFacts),
+                                        [&](const expected::RowFacts& r) { return model == r.key; });
+        const bool isListed = std::find(std::begin(expected::kModelNames), std::end(expected::kModelNames), model) !=
+                              std::end(expected::kModelNames);
+        if (!hasRow) {
+            for (const uint16_t code : everyModel) {
+                EXPECT_EQ(perName[model][code], 0u) << "\"" << model << "\" answers 0x" << std::hex << code
+                                                    << ", but the fixture has no row for it";
+            }
+        }
+        if (!isListed) {
+            EXPECT_EQ(perName[model][0xD032], 0u) << "\"" << model << "\" answers 0xD032, but the fixture does not list it";
+        }
+    }
 
     const Totals want = expectedTotals();
     for (const auto& [code, count] : want.descriptions) {
