@@ -36,6 +36,7 @@ def check(ok, what):
 # to lay it out: these bounds only catch a browser that is stuck, never pace the test.
 COMMAND_TIMEOUT = 120
 LOAD_TIMEOUT = 180
+AXE_TIMEOUT = 600  # for each axe-core run's answer, the runs going on side by side
 
 
 class Browser:
@@ -55,7 +56,10 @@ class Browser:
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 # Containers give /dev/shm little room; a crashed renderer would fail the test for nothing.
                 "--disable-dev-shm-usage", "--remote-debugging-pipe", f"--user-data-dir={profile}",
-                "--window-size=1280,900", "about:blank"]
+                "--window-size=1280,900", "about:blank",
+                # axe-core runs in several pages at once (axe_all); none may be slowed as a background tab.
+                "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                "--disable-backgrounding-occluded-windows"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
         self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -65,11 +69,13 @@ class Browser:
         self.buffer = b""
         self.next_id = 0
         self.session = None
-        self.events = []  # the page's lifecycle events, in the order they came
+        self.events = []  # the pages' lifecycle events, in the order they came
+        self.replies = {}  # answers by command number
         self.frame = None
 
     def receive(self, deadline, what):
-        """The next message from the browser; lifecycle events are kept for wait_event."""
+        """Reads the next message from the browser: an answer for reply(), a lifecycle
+        event for wait_event()."""
         while b"\0" not in self.buffer:
             left = deadline - time.monotonic()
             if left <= 0 or not select.select([self.from_browser], [], [], left)[0]:
@@ -82,21 +88,30 @@ class Browser:
         message = json.loads(raw)
         if message.get("method") == "Page.lifecycleEvent":
             self.events.append(message["params"])
-        return message
+        elif "id" in message:
+            self.replies[message["id"]] = message
 
-    def send(self, method, params=None, timeout=COMMAND_TIMEOUT):
+    def post(self, method, params=None, browser_level=False):
+        """Sends a command (to the current page, or to the browser itself) without
+        waiting; reply() collects its answer."""
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params or {}}
-        if self.session:
+        if self.session and not browser_level:
             message["sessionId"] = self.session
         os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        return self.next_id
+
+    def reply(self, command, what, timeout=COMMAND_TIMEOUT):
         deadline = time.monotonic() + timeout
-        while True:
-            reply = self.receive(deadline, method)
-            if reply.get("id") == self.next_id:
-                if "error" in reply:
-                    raise RuntimeError(f"{method}: {reply['error']}")
-                return reply["result"]
+        while command not in self.replies:
+            self.receive(deadline, what)
+        reply = self.replies.pop(command)
+        if "error" in reply:
+            raise RuntimeError(f"{what}: {reply['error']}")
+        return reply["result"]
+
+    def send(self, method, params=None, timeout=COMMAND_TIMEOUT, browser_level=False):
+        return self.reply(self.post(method, params, browser_level), method, timeout)
 
     def wait_event(self, name, loader, timeout=LOAD_TIMEOUT):
         """Waits for the main frame's lifecycle event name of the document loader made."""
@@ -107,21 +122,34 @@ class Browser:
                     return
             self.receive(deadline, f"{name} of loader {loader}")
 
-    def attach(self):
+    def attach(self, target=None):
+        """Makes a page the one commands go to: target, or the browser's first page;
+        returns its (session, frame) for use()."""
         deadline = time.monotonic() + LOAD_TIMEOUT
-        while True:
-            pages = [t for t in self.send("Target.getTargets")["targetInfos"] if t["type"] == "page"]
+        while target is None:
+            pages = [t for t in self.send("Target.getTargets", browser_level=True)["targetInfos"]
+                     if t["type"] == "page"]
             if pages:
-                self.session = self.send("Target.attachToTarget",
-                                         {"targetId": pages[0]["targetId"], "flatten": True})["sessionId"]
-                break
-            if time.monotonic() > deadline:
+                target = pages[0]["targetId"]
+            elif time.monotonic() > deadline:
                 raise RuntimeError("no page target")
-            time.sleep(0.1)
+            else:
+                time.sleep(0.1)
+        self.session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True},
+                                 browser_level=True)["sessionId"]
         self.send("Page.enable")
         self.send("Page.setLifecycleEventsEnabled", {"enabled": True})
         self.send("Runtime.enable")
         self.frame = self.send("Page.getFrameTree")["frameTree"]["frame"]["id"]
+        return self.session, self.frame
+
+    def new_page(self):
+        """A further page (its own renderer, its own emulation), made current."""
+        target = self.send("Target.createTarget", {"url": "about:blank"}, browser_level=True)["targetId"]
+        return target, self.attach(target)
+
+    def use(self, page):
+        self.session, self.frame = page
 
     def navigate(self, url):
         """Loads url as a new document and returns once its load event has fired (its
@@ -152,13 +180,6 @@ class Browser:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
 
-    def js_async(self, expression, timeout=600):
-        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
-                                                "awaitPromise": True}, timeout=timeout)
-        if "exceptionDetails" in result:
-            raise RuntimeError(f"{expression[:200]}: {result['exceptionDetails']}")
-        return result["result"].get("value")
-
     def key(self, key, text=None, code=None, vk=0):
         params = {"key": key, "code": code or key, "windowsVirtualKeyCode": vk}
         self.send("Input.dispatchKeyEvent", dict(params, type="keyDown", **({"text": text} if text else {})))
@@ -166,8 +187,7 @@ class Browser:
 
     def close(self):
         try:
-            self.session = None
-            self.send("Browser.close", timeout=5)
+            self.send("Browser.close", timeout=5, browser_level=True)
         except Exception:
             pass
         try:
@@ -232,6 +252,30 @@ AXE_RUN = """(async () => {
   const r = await axe.run(document, {resultTypes: ['violations']});
   return r.violations.map(v => [v.id, v.impact, v.nodes.length, v.nodes.slice(0, 3).map(n => n.target.join(' '))]);
 })()"""
+
+
+def axe_all(browser, axe_source, runs):
+    """Runs axe-core over each (address, width, dark scheme, what) in a page of its own,
+    all at once: each run is a renderer's work of 20 s or so, mostly colour contrast
+    over every opened sheet, and they need not wait for each other."""
+    started, pending = time.monotonic(), []
+    for address, width, dark, what in runs:
+        target, _ = browser.new_page()
+        if dark:
+            browser.send("Emulation.setEmulatedMedia",
+                         {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+        load(browser, address, width)
+        browser.js(axe_source)
+        pending.append((target, width, what, browser.post("Runtime.evaluate", {
+            "expression": AXE_RUN, "returnByValue": True, "awaitPromise": True})))
+    for target, width, what, command in pending:
+        result = browser.reply(command, f"axe-core at {width} px {what}", timeout=AXE_TIMEOUT)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"axe-core at {width} px {what}: {result['exceptionDetails']}")
+        violations = result["result"].get("value")
+        check(violations == [], f"axe-core at {width} px {what}: {violations}")
+        print(f"axe-core at {width} px {what}: done after {time.monotonic() - started:.1f} s", file=sys.stderr)
+        browser.send("Target.closeTarget", {"targetId": target}, browser_level=True)
 
 
 def run(cmd, env):
@@ -492,13 +536,7 @@ def main():
           return right.concat(down);
         })()"""
 
-        def axe(address, width, what):
-            load(browser, address, width)
-            browser.js(axe_source)
-            started = time.monotonic()
-            violations = browser.js_async(AXE_RUN)
-            check(violations == [], f"axe-core at {width} px {what}: {violations}")
-            print(f"axe-core at {width} px {what}: {time.monotonic() - started:.1f} s", file=sys.stderr)
+        axe_runs = []  # (address, width, dark scheme, what): run together at the end
 
         for width in (1280, 390):
             load(browser, url, width)
@@ -537,12 +575,9 @@ def main():
             })()"""))
 
             # axe-core, brought in for the test only, finds nothing.
-            axe(url, width, "with scripting")
+            axe_runs.append((url, width, False, "with scripting"))
             if width == 1280:
-                browser.send("Emulation.setEmulatedMedia",
-                             {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
-                axe(url, width, "in the dark scheme")
-                browser.send("Emulation.setEmulatedMedia", {"features": []})
+                axe_runs.append((url, width, True, "in the dark scheme"))
 
         # Comparing two models marks exactly the codes whose decoded answers differ.
         load(browser, url, 1280)
@@ -634,7 +669,8 @@ def main():
         # taken out: what a reader without scripting gets.
         browser.send("Emulation.setScriptExecutionDisabled", {"value": False})
         for width in (1280, 390):
-            axe("file://" + plain_page, width, "without scripting")
+            axe_runs.append(("file://" + plain_page, width, False, "without scripting"))
+        axe_all(browser, axe_source, axe_runs)
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)
