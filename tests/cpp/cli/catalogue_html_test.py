@@ -123,8 +123,7 @@ class Browser:
             self.receive(deadline, f"{name} of loader {loader}")
 
     def attach(self, target=None):
-        """Makes a page the one commands go to: target, or the browser's first page;
-        returns its (session, frame) for use()."""
+        """Makes a page the one commands go to: target, or the browser's first page."""
         deadline = time.monotonic() + LOAD_TIMEOUT
         while target is None:
             pages = [t for t in self.send("Target.getTargets", browser_level=True)["targetInfos"]
@@ -141,15 +140,12 @@ class Browser:
         self.send("Page.setLifecycleEventsEnabled", {"enabled": True})
         self.send("Runtime.enable")
         self.frame = self.send("Page.getFrameTree")["frameTree"]["frame"]["id"]
-        return self.session, self.frame
 
     def new_page(self):
         """A further page (its own renderer, its own emulation), made current."""
         target = self.send("Target.createTarget", {"url": "about:blank"}, browser_level=True)["targetId"]
-        return target, self.attach(target)
-
-    def use(self, page):
-        self.session, self.frame = page
+        self.attach(target)
+        return target
 
     def navigate(self, url):
         """Loads url as a new document and returns once its load event has fired (its
@@ -258,9 +254,9 @@ def axe_all(browser, axe_source, runs):
     """Runs axe-core over each (address, width, dark scheme, what) in a page of its own,
     all at once: each run is a renderer's work of 20 s or so, mostly colour contrast
     over every opened sheet, and they need not wait for each other."""
-    started, pending = time.monotonic(), []
+    started, pending, main = time.monotonic(), [], (browser.session, browser.frame)
     for address, width, dark, what in runs:
-        target, _ = browser.new_page()
+        target = browser.new_page()
         if dark:
             browser.send("Emulation.setEmulatedMedia",
                          {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
@@ -276,6 +272,7 @@ def axe_all(browser, axe_source, runs):
         check(violations == [], f"axe-core at {width} px {what}: {violations}")
         print(f"axe-core at {width} px {what}: done after {time.monotonic() - started:.1f} s", file=sys.stderr)
         browser.send("Target.closeTarget", {"targetId": target}, browser_level=True)
+    browser.session, browser.frame = main
 
 
 def run(cmd, env):
