@@ -1,12 +1,16 @@
 // What the floors scan: their own copy of the row keys of every property table in
-// table order, so that a floor scans as many rows, and compares the same texts, as
-// the library.
+// table order (those of the every-model tables from the tests' fixture), so that a
+// floor scans as many rows, and compares the same texts, as the library.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "tests/support/expected_catalogue.h"
 
 namespace bench {
 
@@ -39,70 +43,13 @@ inline constexpr std::string_view kW9Group[] = {
     "Vela 90, RK W9, Orla 90",
 };
 
-// The 61 row keys shared by most tables.
-inline constexpr KeyPiece kRowKeys[] = {
-    "Fennic K1",
-    "Fennic K1 Plus",
-    "Fennic X3",
-    "Fennic K2",
-    "Fennic W1",
-    "Fennic W2",
-    "Vela Nuvo",
-    "Fennic W5",
-    "Nuvo Orla",
-    "Astra Y3",
-    "Fennic H1",
-    "Fennic X5 ST",
-    "Vela Nuvo 60",
-    "Fennic W6",
-    "Nuvo Orla 60",
-    "Fennic K4",
-    "Fennic K3",
-    "Fennic W7",
-    "Vela Nuvo 70",
-    "Nuvo Orla 70",
-    "Fennic H2",
-    "Fennic W4",
-    "Fennic W3",
-    "Astra-9X",
-    "Fennic K6",
-    "Fennic K5",
-    "Astra Y6",
-    "Tarn40",
-    "Wexa60",
-    "Tarn40, Wexa60",
-    "Wexa55",
-    "Kiva75i",
-    "Kiva73i",
-    "Vela Kor5",
-    "Selen60",
-    "Vela Kor5, Selen60",
-    "Kiva7i MC",
-    "Fennic K7",
-    "Vela Nuvo 80",
-    "Fennic W8",
-    "Nuvo Orla 80",
-    "Vela 80",
-    "RK W8",
-    "Orla 80",
-    "Vela 80, RK W8, Orla 80",
-    "Vela Nuvo 90",
-    "Fennic W9",
-    "Nuvo Orla 90",
-    "Vela 90",
-    "RK W9",
-    "Orla 90",
-    "Vela 90, RK W9, Orla 90",
-    "Juno4",
-    "Dace4",
-    "Juno4, Dace4",
-    "Joro4",
-    "Fennic K8",
-    "Vela Kor Q",
-    "Pavo300 MC",
-    "Vela Kor Q, Pavo300 MC",
-    "Kivax4i",
-};
+// The row keys shared by the tables every catalogue model answers, in table order:
+// the tests' fixture's (one line per name there), not the library's.
+template <std::size_t... I>
+constexpr std::array<KeyPiece, sizeof...(I)> fixtureRowKeys(std::index_sequence<I...>) {
+    return {KeyPiece(expected::kRowFacts[I].key)...};
+}
+inline constexpr auto kRowKeys = fixtureRowKeys(std::make_index_sequence<std::size(expected::kRowFacts)>());
 
 // 0xD00A (the last row is reached by the name, or in mode 4 through the names below).
 inline constexpr KeyPiece kD00aKeys[] = {
@@ -267,12 +214,15 @@ inline constexpr KeyPiece kD041Keys[] = {
     kW9Group,
 };
 
-// The rows of kRowKeys that two tables leave out.
-inline constexpr std::string_view k0001Omits[] = {"Kiva73i"};
-inline constexpr std::string_view kD046Omits[] = {
-    "Fennic W7",
-    "Vela Nuvo 70",
-};
+// The rows of kRowKeys that two tables leave out (kNoRow in the fixture).
+inline std::vector<std::string_view> fixtureOmits(int64_t expected::RowFacts::*column) {
+    std::vector<std::string_view> keys;
+    for (const expected::RowFacts& r : expected::kRowFacts)
+        if (r.*column == expected::kNoRow) keys.push_back(r.key);
+    return keys;
+}
+inline const std::vector<std::string_view> k0001Omits = fixtureOmits(&expected::RowFacts::p0001);
+inline const std::vector<std::string_view> kD046Omits = fixtureOmits(&expected::RowFacts::d046);
 
 // The keys of a table, one per row, in table order; `omit` drops rows.
 inline std::vector<std::string_view> flatten(std::span<const KeyPiece> pieces,

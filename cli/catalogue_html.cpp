@@ -43,10 +43,6 @@ std::string modelAttributes(const RecordView& r) {
                        esc(r.modelName), esc(Json(r.aliases).dump()));
 }
 
-struct Model {
-    RecordView view;
-};
-
 // Where a name's gaps list the code: the index into camdb::tableGaps, or none.
 std::optional<std::size_t> gapOf(std::string_view name, uint16_t code) {
     for (std::size_t i = 0; i < std::size(camdb::tableGaps); ++i) {

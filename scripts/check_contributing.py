@@ -57,7 +57,16 @@ def run(command, cwd, log):
         return subprocess.run(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL).returncode
 
 
+# Fetched by scripts/install-deps.sh (make check-contributing runs it first), not
+# tracked: linked into the scratch copy, so that the browser test runs there too.
+FETCHED = ["tests/cpp/cli/browser/node_modules"]
+
+
 def tracked_copy(scratch):
+    for name in FETCHED:
+        if (ROOT / name).is_dir():
+            (scratch / name).parent.mkdir(parents=True, exist_ok=True)
+            (scratch / name).symlink_to(ROOT / name)
     files = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"], cwd=ROOT, check=True, capture_output=True).stdout.split(b"\0")
     for name in files:
         if not name:

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import json
 import os
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -19,6 +20,22 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import camdb  # noqa: E402
 import dumpjson  # noqa: E402
+
+FIXTURE = REPO / "tests" / "support" / "expected_catalogue.h"
+
+
+def fixture_table(table: str) -> str:
+    """The body of `table[] = {...};` in the tests' fixture of the catalogue, which
+    the native tests read too: a new model is one line there, not a count here."""
+    text = FIXTURE.read_text()
+    head = re.search(r"\b" + re.escape(table) + r"\[\] = \{\n", text)
+    assert head, f"{FIXTURE}: no table {table}"
+    return text[head.end():text.index("\n};", head.end())]
+
+
+# The catalogue's model IDs in catalogue order, and the model-name list.
+FIXTURE_MODEL_IDS = [int(m, 16) for m in re.findall(r"^    \{(0x[0-9A-Fa-f]+),", fixture_table("kCatalogue"), re.M)]
+FIXTURE_MODEL_NAMES = re.findall(r'^    "([^"]*)",', fixture_table("kModelNames"), re.M)
 
 
 @pytest.fixture(scope="session")

@@ -14,7 +14,7 @@ import pytest
 
 import camdb
 from camdb import _library
-from conftest import BUILD, probe
+from conftest import BUILD, FIXTURE_MODEL_IDS, probe
 
 SOURCE = Path(camdb.__file__).resolve().parent
 LIBRARY = Path(os.path.realpath(os.environ["CAMDB_LIBRARY"]))
@@ -37,7 +37,7 @@ def copy_as(tmp_path: Path, name: str, patch=None) -> Path:
 def test_an_explicit_path_comes_first(bare_package, tmp_path):
     found = probe(bare_package, str(LIBRARY), library_env=str(tmp_path / "missing.so"))
     assert (found["origin"], found["path"], found["version"]) == ("explicit", str(LIBRARY), camdb.__version__)
-    assert found["models"] == 41
+    assert found["models"] == len(FIXTURE_MODEL_IDS)
     assert str(LIBRARY) in found["repr"] and "explicit" in found["repr"]
 
 

@@ -7,11 +7,14 @@ import pytest
 
 import camdb
 from camdb import _suggest
+from conftest import FIXTURE_MODEL_IDS
 
 
 def test_models_are_the_catalogue_in_order():
     models = camdb.models()
     assert [m.id for m in models] == camdb.model_ids()
+    # The tests' own copy of the catalogue, named by model where the two part.
+    assert [f"0x{m.id:08X}" for m in models] == [f"0x{i:08X}" for i in FIXTURE_MODEL_IDS]
     for model in models:
         with model.record() as record:
             assert (model.name, list(model.aliases), list(model.image_sizes)) == \

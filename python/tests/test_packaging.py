@@ -15,7 +15,7 @@ from pathlib import Path
 import pytest
 
 import camdb
-from conftest import REPO, probe
+from conftest import FIXTURE_MODEL_IDS, REPO, probe
 
 LIBRARY = Path(os.path.realpath(os.environ["CAMDB_LIBRARY"]))
 
@@ -46,7 +46,7 @@ def test_the_wheel_ships_the_library_just_built(wheel):
 def test_the_installed_wheel_loads_its_own_library(wheel, tmp_path):
     pip_install(str(wheel), tmp_path)
     found = probe(tmp_path)
-    assert found["origin"] == "package" and found["models"] == 41
+    assert found["origin"] == "package" and found["models"] == len(FIXTURE_MODEL_IDS)
     assert Path(found["path"]) == tmp_path / "camdb" / "lib" / LIBRARY.name
 
 
@@ -130,4 +130,4 @@ def test_the_backend_makes_an_sdist_and_an_editable_install(tmp_path):
         ran = subprocess.run(["v/bin/python", "-c", where], cwd=tmp_path, env={**env, "CAMDB_LIBRARY": str(LIBRARY)},
                              check=True, capture_output=True, text=True)
         path, count = ran.stdout.split()
-        assert path.startswith(str(package)) and count == "41", ran.stdout
+        assert path.startswith(str(package)) and count == str(len(FIXTURE_MODEL_IDS)), ran.stdout

@@ -188,9 +188,9 @@ TEST_F(EnumModelNames, CapacityBelowTheNameCountIsRefusedAndNothingWritten) {
     for (uint32_t held : {0u, 1u, kNameCount - 1}) {
         SCOPED_TRACE(held);
         uint32_t count = held;
-        EXPECT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusNotAvailable);
+        EXPECT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusNotAvailable) << camdb_test::fixtureDifference();
         EXPECT_EQ(count, held);
-        EXPECT_TRUE(untouched());
+        EXPECT_TRUE(untouched()) << camdb_test::fixtureDifference();
     }
 }
 
@@ -199,12 +199,13 @@ TEST_F(EnumModelNames, WritesTheListWhenCapacityIsEnough) {
         SCOPED_TRACE(held);
         std::fill(buffer.begin(), buffer.end(), kFill);
         uint32_t count = held;
-        ASSERT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusOk);
+        ASSERT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusOk) << camdb_test::fixtureDifference();
         EXPECT_EQ(count, kNameCount) << camdb_test::fixtureDifference();
         expectFullList();
     }
     EXPECT_STREQ(reinterpret_cast<const char*>(slot(0)), "Fennic K1");
-    EXPECT_STREQ(reinterpret_cast<const char*>(slot(kNameCount - 1)), expected::kModelNames[kNameCount - 1]);
+    EXPECT_STREQ(reinterpret_cast<const char*>(slot(kNameCount - 1)), expected::kModelNames[kNameCount - 1])
+        << camdb_test::fixtureDifference();
 }
 
 TEST_F(EnumModelNames, SizeQueryThenListIsTheHostsCallingOrder) {
@@ -221,7 +222,7 @@ TEST(ModelNameList, NamesTheCatalogueAndTheListKeepApart) {
     // names are not found by name.
     std::vector<uint8_t> buffer(kNameBufferBytes, 0);
     uint32_t count = kNameCount;
-    ASSERT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusOk);
+    ASSERT_EQ(CDEnumCamModelName(&count, buffer.data()), StatusOk) << camdb_test::fixtureDifference();
     auto listed = [&](const char* name) {
         for (uint32_t i = 0; i < kNameCount; ++i)
             if (std::strcmp(reinterpret_cast<const char*>(buffer.data() + 4 + kSlotBytes * i), name) == 0) return true;

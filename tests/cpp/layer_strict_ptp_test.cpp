@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <optional>
@@ -16,6 +18,7 @@
 
 #include "camdb/camdb.hpp"
 #include "cli/known.h"
+#include "tests/support/expected_catalogue.h"
 
 namespace {
 
@@ -337,13 +340,52 @@ void checkValue(const std::string& what, std::string_view model, uint16_t code, 
     EXPECT_EQ(bytes.size() - straight, 258 - 2 * model.size()) << what;
 }
 
-TEST(StrictPtp, OnlyTheThreeStatedLayoutsDepartInAnyAnswer) {
-    std::vector<std::string> models = camdb::modelNames().value();
-    ASSERT_EQ(models.size(), 48u);
-    for (std::string& key : asked::tableOnlyKeys()) models.push_back(std::move(key));
+// What every answer of the library comes to, worked out from the fixture's facts:
+// per property code, how many names answer it and in how many of the asked modes.
+struct Totals {
+    std::map<uint16_t, std::size_t> descriptions, values, departing;
+};
 
-    std::size_t descriptions = 0, values = 0;
-    std::map<uint16_t, std::size_t> departing;
+// The properties every catalogue model answers: a description in each asked mode and
+// a value, for each row key the fixture gives a row; 0xD032 for each listed name.
+// The properties of the families with more tables answer the keys of those tables
+// only, a fixed part here (tests/api/props_enums_test.cpp and its neighbours hold
+// their rows).
+Totals expectedTotals() {
+    const std::size_t modes = asked::kModes.size();
+    std::size_t rows0001 = 0, rowsD046 = 0;
+    for (const expected::RowFacts& r : expected::kRowFacts) {
+        rows0001 += r.p0001 != expected::kNoRow;
+        rowsD046 += r.d046 != expected::kNoRow;
+    }
+    const std::size_t keys = std::size(expected::kRowFacts), listed = std::size(expected::kModelNames);
+    Totals t;
+    for (const auto& [code, rows] : std::map<uint16_t, std::size_t>{{0x0001, rows0001}, {0x5A01, keys}, {0x5A02, keys},
+                                                                    {0xD02C, keys}, {0xD02D, keys}, {0xD046, rowsD046},
+                                                                    {0xD047, keys}, {0xD048, keys}, {0xD049, keys},
+                                                                    {0xD032, listed}}) {
+        t.descriptions[code] = rows * modes;
+        t.values[code] = rows;
+    }
+    // Departing, as camdb.h states: 0xD02C's arrays and 0xD032's counted names in
+    // every mode, and 0xD032's values (0xD01F, a family table, below).
+    t.departing = {{0xD02C, keys * modes}, {0xD032, listed * modes + listed}};
+    return t;
+}
+
+TEST(StrictPtp, OnlyTheThreeStatedLayoutsDepartInAnyAnswer) {
+    // The fixture's names (listed, then the other row keys), the library's listed
+    // names (so that a name the fixture lacks is read too, and counted), and the keys
+    // only the tables of the families with more properties hold.
+    std::vector<std::string> models(std::begin(expected::kModelNames), std::end(expected::kModelNames));
+    std::vector<std::string> more = camdb::modelNames().value();
+    for (const expected::RowFacts& r : expected::kRowFacts) more.emplace_back(r.key);
+    for (std::string& key : asked::tableOnlyKeys()) more.push_back(std::move(key));
+    for (std::string& key : more)
+        if (std::find(models.begin(), models.end(), key) == models.end()) models.push_back(std::move(key));
+
+    Totals found;
+    std::map<std::string, std::map<uint16_t, std::size_t>> perName;  // to name what differs
     for (const std::string& model : models)
         for (const uint16_t code : asked::kCodes) {
             for (const std::optional<int32_t>& mode : asked::kModes) {
@@ -353,29 +395,70 @@ TEST(StrictPtp, OnlyTheThreeStatedLayoutsDepartInAnyAnswer) {
                     ASSERT_EQ(bytes.error().kind, camdb::ErrorKind::Status) << what << ": " << bytes.error().message;
                     continue;
                 }
-                ++descriptions;
+                ++found.descriptions[code];
+                ++perName[model][code];
                 bool departed = false;
                 checkDescription(what, model, code, *bytes, departed);
-                if (departed) ++departing[code];
+                if (departed) ++found.departing[code];
             }
             camdb::Result<Bytes> bytes = camdb::propertyValueRaw(model, code);
             if (!bytes) continue;
             const std::string what = label(model, code, std::nullopt, true);
             camdb::Result<PropertyDescription> d = camdb::describeProperty(model, code);
             ASSERT_TRUE(d.ok()) << what << ": no description to take the data type from";
-            ++values;
+            ++found.values[code];
             bool departed = false;
             checkValue(what, model, code, *bytes, d->dataType, departed);
-            if (departed) ++departing[code];
+            if (departed) ++found.departing[code];
         }
 
-    // All of them asked: the 67 names give 5092 descriptions and 594 values. Of
-    // these depart, in each of the six modes, the 61 rows of 0xD02C and the 31 of
-    // 0xD01F and the 48 listed names of 0xD032, and the 48 values of 0xD032.
-    EXPECT_EQ(models.size(), 67u);
-    EXPECT_EQ(descriptions, 5092u);
-    EXPECT_EQ(values, 594u);
-    EXPECT_EQ(departing, (std::map<uint16_t, std::size_t>{{0xD01F, 31 * 6}, {0xD02C, 61 * 6}, {0xD032, 48 * 6 + 48}}));
+    // Each name the fixture gives a row answers every every-model property in every
+    // mode, and no name it leaves out of a property answers it.
+    const std::size_t modes = asked::kModes.size();
+    for (const expected::RowFacts& r : expected::kRowFacts) {
+        for (const uint16_t code : {0x0001, 0x5A01, 0x5A02, 0xD02C, 0xD02D, 0xD046, 0xD047, 0xD048, 0xD049}) {
+            const bool row = (code != 0x0001 || r.p0001 != expected::kNoRow) && (code != 0xD046 || r.d046 != expected::kNoRow);
+            EXPECT_EQ(perName[r.key][code], row ? modes : 0u)
+                << "\"" << r.key << "\", property 0x" << std::hex << code << ": descriptions in the asked modes";
+        }
+    }
+    for (const char* name : expected::kModelNames)
+        EXPECT_EQ(perName[name][0xD032], modes) << "listed name \"" << name << "\", property 0xD032";
+    const std::vector<uint16_t> everyModel = {0x0001, 0x5A01, 0x5A02, 0xD02C, 0xD02D, 0xD046, 0xD047, 0xD048, 0xD049};
+    for (const std::string& model : models) {
+        const bool hasRow = std::any_of(std::begin(expected::kRowFacts), std::end(expected::kRowFacts),
+                                        [&](const expected::RowFacts& r) { return model == r.key; });
+        const bool isListed = std::find(std::begin(expected::kModelNames), std::end(expected::kModelNames), model) !=
+                              std::end(expected::kModelNames);
+        if (!hasRow) {
+            for (const uint16_t code : everyModel) {
+                EXPECT_EQ(perName[model][code], 0u) << "\"" << model << "\" answers 0x" << std::hex << code
+                                                    << ", but the fixture has no row for it";
+            }
+        }
+        if (!isListed) {
+            EXPECT_EQ(perName[model][0xD032], 0u) << "\"" << model << "\" answers 0xD032, but the fixture does not list it";
+        }
+    }
+
+    const Totals want = expectedTotals();
+    for (const auto& [code, count] : want.descriptions) {
+        EXPECT_EQ(found.descriptions[code], count) << "descriptions of 0x" << std::hex << code;
+        EXPECT_EQ(found.values[code], want.values.at(code)) << "values of 0x" << std::hex << code;
+    }
+    std::size_t otherDescriptions = 0, otherValues = 0;
+    for (const auto& [code, count] : found.descriptions) otherDescriptions += want.descriptions.count(code) ? 0 : count;
+    for (const auto& [code, count] : found.values) otherValues += want.values.count(code) ? 0 : count;
+    // The families' own properties: descriptions only, 1528 of them, of which 0xD01F's
+    // 31 rows depart in each mode. A model that joins a family adds its rows here.
+    EXPECT_EQ(otherDescriptions, 1528u);
+    EXPECT_EQ(otherValues, 0u);
+    EXPECT_EQ(found.departing[0xD01F], 31 * modes);
+    for (const auto& [code, count] : found.departing)
+        if (code != 0xD01F && code != 0xD02C && code != 0xD032)
+            ADD_FAILURE() << "0x" << std::hex << code << " departs in " << std::dec << count << " answers";
+    EXPECT_EQ(found.departing[0xD02C], want.departing.at(0xD02C));
+    EXPECT_EQ(found.departing[0xD032], want.departing.at(0xD032));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "camdb/properties.hpp"
 #include "support/fake_camera.h"
 #include "support/expected_catalogue.h"
+#include "tests/support/known_names.h"
 
 namespace {
 
@@ -162,7 +163,8 @@ TEST(FaultSweep, ListsAndProperties) {
                      }});
     calls.push_back({"CDEnumCamModelName size query", 0, [](Outputs& o) { return CDEnumCamModelName(&o.count, nullptr); }});
     constexpr auto kNames = uint32_t(std::size(expected::kModelNames));
-    calls.push_back({"CDEnumCamModelName", 4 + 260 * kNames, [](Outputs& o) {
+    // Room for the fixture's names: where the library holds others, the label says which.
+    calls.push_back({"CDEnumCamModelName" + camdb_test::fixtureDifference(), 4 + 260 * kNames, [](Outputs& o) {
                          uint32_t capacity = kNames;
                          const int32_t status = CDEnumCamModelName(&capacity, o.buffer.data());
                          if (capacity != kNames) o.count = capacity;

@@ -14,24 +14,12 @@
 #define PATTERN 0xA5
 #define UNTOUCHED 0xA5A5A5A5u
 
-static const uint32_t kModelIds[41] = {
-    0x70333031, 0x70333033, 0x70333032, 0x70333035, 0x70333036, 0x70333037, 0x7033303A, 0x7033303B, 0x7033303C,
-    0x70333038, 0x7033303D, 0x7033303E, 0x7033303F, 0x70333040, 0x70333041, 0x70333042, 0x70333043, 0x70333044,
-    0x70333045, 0x70333046, 0x70333047, 0x70333048, 0x70333049, 0x7033304A, 0x7033304B, 0x7033304C, 0x7033304F,
-    0x70333051, 0x70333052, 0x70333055, 0x70333056, 0x70333050, 0x70333057, 0x7033304D, 0x70333053, 0x70333054,
-    0x70333058, 0x70333059, 0x01170000, 0x7033305A, 0x7033305B,
-};
+/* The catalogue's model IDs in catalogue order and the model-name list: the tests'
+ * fixture's (tests/support/expected_catalogue.h), written out for C by CMake at
+ * configure time (CMakeLists.txt), so that a new model is one line there. */
+#include "fixture_lists.h"
 
-static const char* const kModelNames[48] = {
-    "Fennic K1",    "Fennic K1 Plus", "Fennic X3",    "Fennic K2",    "Fennic W1",    "Fennic W2",
-    "Vela Nuvo",    "Fennic W5",      "Nuvo Orla",    "Astra Y3",     "Fennic H1",    "Fennic X5 ST",
-    "Vela Nuvo 60", "Fennic W6",      "Nuvo Orla 60", "Fennic K4",    "Fennic K3",    "Fennic W7",
-    "Vela Nuvo 70", "Nuvo Orla 70",   "Fennic H2",    "Fennic W4",    "Fennic W3",    "Astra-9X",
-    "Fennic K6",    "Fennic K5",      "Astra Y6",     "Tarn40",       "Wexa60",       "Wexa55",
-    "Kiva75i",      "Vela Kor5",      "Selen60",      "Kiva7i MC",    "Fennic K7",    "Vela Nuvo 80",
-    "Fennic W8",    "Nuvo Orla 80",   "Vela Nuvo 90", "Fennic W9",    "Nuvo Orla 90", "Juno4",
-    "Dace4",        "Joro4",          "Fennic K8",    "Vela Kor Q",   "Pavo300 MC",   "Kivax4i",
-};
+#define NAME_COUNT COUNT_OF(kModelNames)
 
 /* ---- The record of "Fennic W8", an alias of catalogue position 34 ---- */
 
@@ -162,23 +150,25 @@ static void listsTheCatalogueByPosition(void) {
 }
 
 static void listsTheModelNames(void) {
-    /* A count, then 48 slots of 260 bytes; static, being larger than a page. */
-    static uint8_t names[4 + 260 * 48 + SLACK];
+    /* A count, then a slot of 260 bytes per name; static, being larger than a page. */
+    static uint8_t names[4 + 260 * NAME_COUNT + SLACK];
     uint32_t count = 0;
     uint32_t i;
     expectU32((uint32_t)CDEnumCamModelName(&count, NULL), StatusOk, "CDEnumCamModelName size query");
-    expectU32(count, 48, "CDEnumCamModelName size query count");
+    expectU32(count, NAME_COUNT, "CDEnumCamModelName size query count");
 
     memset(names, PATTERN, sizeof names);
-    count = 47;
-    expectU32((uint32_t)CDEnumCamModelName(&count, names), StatusNotAvailable, "CDEnumCamModelName with room for 47");
-    expectU32(count, 47, "CDEnumCamModelName with room for 47: count");
-    expectTrue(allBytesAre(names, sizeof names, PATTERN), "CDEnumCamModelName with room for 47 wrote into the buffer");
+    count = NAME_COUNT - 1;
+    expectU32((uint32_t)CDEnumCamModelName(&count, names), StatusNotAvailable,
+              "CDEnumCamModelName with room for one name less");
+    expectU32(count, NAME_COUNT - 1, "CDEnumCamModelName with room for one name less: count");
+    expectTrue(allBytesAre(names, sizeof names, PATTERN),
+               "CDEnumCamModelName with room for one name less wrote into the buffer");
 
-    count = 48;
+    count = NAME_COUNT;
     if (!expectU32((uint32_t)CDEnumCamModelName(&count, names), StatusOk, "CDEnumCamModelName")) return;
-    expectU32(count, 48, "CDEnumCamModelName count");
-    expectU32(readU32(names), 48, "CDEnumCamModelName: the count at offset 0");
+    expectU32(count, NAME_COUNT, "CDEnumCamModelName count");
+    expectU32(readU32(names), NAME_COUNT, "CDEnumCamModelName: the count at offset 0");
     for (i = 0; i < COUNT_OF(kModelNames); ++i) {
         const char* slot = (const char*)names + 4 + 260 * i;
         const uint32_t used = textLength(kModelNames[i]) + 1;
@@ -186,7 +176,7 @@ static void listsTheModelNames(void) {
         expectTrue(allBytesAre((const uint8_t*)slot + used, 260 - used, PATTERN),
                    "model-name slot %u: bytes after the terminator were written", i);
     }
-    expectTrue(allBytesAre(names + 4 + 260 * 48, SLACK, PATTERN), "CDEnumCamModelName wrote past the list");
+    expectTrue(allBytesAre(names + 4 + 260 * NAME_COUNT, SLACK, PATTERN), "CDEnumCamModelName wrote past the list");
 }
 
 /* ---- A host camera in C: a table of 48 member operations ---- */

@@ -31,8 +31,16 @@ def check(ok, what):
     return ok
 
 
+# How long one DevTools command, a page load or a condition may take. The page is
+# about 800 KB and a shared machine running ctest -j 8 beside other builds can be slow
+# to lay it out: these bounds only catch a browser that is stuck, never pace the test.
+COMMAND_TIMEOUT = 120
+LOAD_TIMEOUT = 180
+AXE_TIMEOUT = 600  # for each axe-core run's answer, the runs going on side by side
+
+
 class Browser:
-    def __init__(self, chromium, url, profile):
+    def __init__(self, chromium, profile):
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
 
@@ -42,10 +50,16 @@ class Browser:
             os.dup2(read_end, 3)
             os.dup2(write_end, 4)
 
+        # It starts on about:blank; every page is then loaded by load(), which waits for
+        # that document's own load event.
         args = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 # Containers give /dev/shm little room; a crashed renderer would fail the test for nothing.
-                "--disable-dev-shm-usage", "--remote-debugging-pipe", f"--user-data-dir={profile}", "--window-size=1280,900", url]
+                "--disable-dev-shm-usage", "--remote-debugging-pipe", f"--user-data-dir={profile}",
+                "--window-size=1280,900", "about:blank",
+                # axe-core runs in several pages at once (axe_all); none may be slowed as a background tab.
+                "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                "--disable-backgrounding-occluded-windows"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
         self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -55,51 +69,111 @@ class Browser:
         self.buffer = b""
         self.next_id = 0
         self.session = None
+        self.events = []  # the pages' lifecycle events, in the order they came
+        self.replies = {}  # answers by command number
+        self.frame = None
 
-    def send(self, method, params=None, timeout=30):
-        self.next_id += 1
-        message = {"id": self.next_id, "method": method, "params": params or {}}
-        if self.session:
-            message["sessionId"] = self.session
-        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
-        deadline = time.monotonic() + timeout
-        while True:
-            while b"\0" in self.buffer:
-                raw, self.buffer = self.buffer.split(b"\0", 1)
-                reply = json.loads(raw)
-                if reply.get("id") == self.next_id:
-                    if "error" in reply:
-                        raise RuntimeError(f"{method}: {reply['error']}")
-                    return reply["result"]
+    def receive(self, deadline, what):
+        """Reads the next message from the browser: an answer for reply(), a lifecycle
+        event for wait_event()."""
+        while b"\0" not in self.buffer:
             left = deadline - time.monotonic()
             if left <= 0 or not select.select([self.from_browser], [], [], left)[0]:
-                raise TimeoutError(method)
+                raise TimeoutError(what)
             chunk = os.read(self.from_browser, 1 << 20)
             if not chunk:
                 raise RuntimeError("the browser closed its pipe")
             self.buffer += chunk
+        raw, self.buffer = self.buffer.split(b"\0", 1)
+        message = json.loads(raw)
+        if message.get("method") == "Page.lifecycleEvent":
+            self.events.append(message["params"])
+        elif "id" in message:
+            self.replies[message["id"]] = message
 
-    def attach(self):
-        for _ in range(100):
-            pages = [t for t in self.send("Target.getTargets")["targetInfos"] if t["type"] == "page"]
+    def post(self, method, params=None, browser_level=False):
+        """Sends a command (to the current page, or to the browser itself) without
+        waiting; reply() collects its answer."""
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if self.session and not browser_level:
+            message["sessionId"] = self.session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        return self.next_id
+
+    def reply(self, command, what, timeout=COMMAND_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while command not in self.replies:
+            self.receive(deadline, what)
+        reply = self.replies.pop(command)
+        if "error" in reply:
+            raise RuntimeError(f"{what}: {reply['error']}")
+        return reply["result"]
+
+    def send(self, method, params=None, timeout=COMMAND_TIMEOUT, browser_level=False):
+        return self.reply(self.post(method, params, browser_level), method, timeout)
+
+    def wait_event(self, name, loader, timeout=LOAD_TIMEOUT):
+        """Waits for the main frame's lifecycle event name of the document loader made."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for e in self.events:
+                if e["name"] == name and e["loaderId"] == loader and e["frameId"] == self.frame:
+                    return
+            self.receive(deadline, f"{name} of loader {loader}")
+
+    def attach(self, target=None):
+        """Makes a page the one commands go to: target, or the browser's first page."""
+        deadline = time.monotonic() + LOAD_TIMEOUT
+        while target is None:
+            pages = [t for t in self.send("Target.getTargets", browser_level=True)["targetInfos"]
+                     if t["type"] == "page"]
             if pages:
-                self.session = self.send("Target.attachToTarget",
-                                         {"targetId": pages[0]["targetId"], "flatten": True})["sessionId"]
-                return
-            time.sleep(0.1)
-        raise RuntimeError("no page target")
+                target = pages[0]["targetId"]
+            elif time.monotonic() > deadline:
+                raise RuntimeError("no page target")
+            else:
+                time.sleep(0.1)
+        self.session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True},
+                                 browser_level=True)["sessionId"]
+        self.send("Page.enable")
+        self.send("Page.setLifecycleEventsEnabled", {"enabled": True})
+        self.send("Runtime.enable")
+        self.frame = self.send("Page.getFrameTree")["frameTree"]["frame"]["id"]
+
+    def new_page(self):
+        """A further page (its own renderer, its own emulation), made current."""
+        target = self.send("Target.createTarget", {"url": "about:blank"}, browser_level=True)["targetId"]
+        self.attach(target)
+        return target
+
+    def navigate(self, url):
+        """Loads url as a new document and returns once its load event has fired (its
+        script has run, fragment included); a document not loaded in time fails the test."""
+        self.events.clear()
+        result = self.send("Page.navigate", {"url": url})
+        if "errorText" in result or "loaderId" not in result:
+            raise RuntimeError(f"navigate {url}: {result}")
+        self.wait_event("load", result["loaderId"])
+        self.events.clear()
+        state = self.js("[location.href, document.readyState]")
+        if state != [url, "complete"]:
+            raise RuntimeError(f"navigate {url}: loaded {state}")
+
+    def wait_js(self, expression, timeout=LOAD_TIMEOUT):
+        """Polls expression until it is truthy, for what the page does after an event
+        (a hashchange); returns its last value, which the caller checks."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.js(expression)
+            if value or time.monotonic() > deadline:
+                return value
+            time.sleep(0.05)
 
     def js(self, expression):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True})
         if "exceptionDetails" in result:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
-        return result["result"].get("value")
-
-    def js_async(self, expression, timeout=280):
-        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
-                                                "awaitPromise": True}, timeout=timeout)
-        if "exceptionDetails" in result:
-            raise RuntimeError(f"{expression[:200]}: {result['exceptionDetails']}")
         return result["result"].get("value")
 
     def key(self, key, text=None, code=None, vk=0):
@@ -109,8 +183,7 @@ class Browser:
 
     def close(self):
         try:
-            self.session = None
-            self.send("Browser.close", timeout=5)
+            self.send("Browser.close", timeout=5, browser_level=True)
         except Exception:
             pass
         try:
@@ -126,16 +199,11 @@ UNFOLDED_HEIGHT_BEFORE = 280222
 
 
 def load(browser, url, width, height=900):
-    """A fresh load of url (not a fragment move within the same document)."""
-    browser.send("Page.navigate", {"url": "about:blank"})
+    """A fresh load of url (not a fragment move within the same document) at width."""
+    browser.navigate("about:blank")
     browser.send("Emulation.setDeviceMetricsOverride",
                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
-    browser.send("Page.navigate", {"url": url})
-    for _ in range(200):
-        if browser.js("location.href") == url and browser.js("document.readyState") == "complete":
-            break
-        time.sleep(0.05)
-    time.sleep(0.2)
+    browser.navigate(url)
 
 
 def screenshot(browser, path):
@@ -182,6 +250,31 @@ AXE_RUN = """(async () => {
 })()"""
 
 
+def axe_all(browser, axe_source, runs):
+    """Runs axe-core over each (address, width, dark scheme, what) in a page of its own,
+    all at once: each run is a renderer's work of 20 s or so, mostly colour contrast
+    over every opened sheet, and they need not wait for each other."""
+    started, pending, main = time.monotonic(), [], (browser.session, browser.frame)
+    for address, width, dark, what in runs:
+        target = browser.new_page()
+        if dark:
+            browser.send("Emulation.setEmulatedMedia",
+                         {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+        load(browser, address, width)
+        browser.js(axe_source)
+        pending.append((target, width, what, browser.post("Runtime.evaluate", {
+            "expression": AXE_RUN, "returnByValue": True, "awaitPromise": True})))
+    for target, width, what, command in pending:
+        result = browser.reply(command, f"axe-core at {width} px {what}", timeout=AXE_TIMEOUT)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"axe-core at {width} px {what}: {result['exceptionDetails']}")
+        violations = result["result"].get("value")
+        check(violations == [], f"axe-core at {width} px {what}: {violations}")
+        print(f"axe-core at {width} px {what}: done after {time.monotonic() - started:.1f} s", file=sys.stderr)
+        browser.send("Target.closeTarget", {"targetId": target}, browser_level=True)
+    browser.session, browser.frame = main
+
+
 def run(cmd, env):
     return subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, check=True).stdout
 
@@ -223,16 +316,10 @@ def main():
     check(len(models) > 0 and len(codes) > 0, "the dump holds models and codes")
 
     profile = tempfile.mkdtemp(prefix="camdb-chromium-")
-    browser = Browser(chromium, "file://" + page, profile)
+    browser = Browser(chromium, profile)
     try:
         browser.attach()
-        browser.send("Runtime.enable")
-        for _ in range(200):
-            if browser.js("document.readyState") == "complete":
-                break
-            time.sleep(0.05)
-        browser.send("Emulation.setDeviceMetricsOverride",
-                     {"width": 1280, "height": 900, "deviceScaleFactor": 1, "mobile": False})
+        load(browser, "file://" + page, 1280)
 
         # The versions the page names are the library's and the dump's.
         check(browser.js("document.getElementById('format').textContent") == dump["format"],
@@ -376,7 +463,6 @@ def main():
             check(shown["names"] == want_names, f"{what} leaves only the K6 names: {shown['names']} != {want_names}")
         filtered("typing K6", visible)
 
-        browser.send("Page.enable")
         shot = browser.send("Page.captureScreenshot", {"format": "png"})
         with open(os.path.join(args.out, "camdb-catalogue.png"), "wb") as f:
             f.write(base64.b64decode(shot["data"]))
@@ -388,8 +474,8 @@ def main():
         check(browser.js(f"!document.querySelector('{block}').open && "
                          f"!document.querySelector('{block} pre').checkVisibility()"), "the hex block starts folded")
         browser.js(f"document.querySelector('#coverage a[href=\"#model-{model['modelId']}-0xD049\"]').click()")
-        time.sleep(0.2)
-        check(browser.js(f"document.querySelector('#model-{model['modelId']}').closest('details').open"),
+        # The sheet opens on the hashchange that follows.
+        check(browser.wait_js(f"document.querySelector('#model-{model['modelId']}').closest('details').open"),
               "a matrix cell's link opens the sheet of its model")
         box = browser.js(f"""(() => {{ const s = document.querySelector('{block} summary'); s.scrollIntoView();
             const r = s.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; }})()""")
@@ -447,6 +533,8 @@ def main():
           return right.concat(down);
         })()"""
 
+        axe_runs = []  # (address, width, dark scheme, what): run together at the end
+
         for width in (1280, 390):
             load(browser, url, width)
             check(browser.js(width_js)[0] == browser.js(width_js)[1],
@@ -484,18 +572,9 @@ def main():
             })()"""))
 
             # axe-core, brought in for the test only, finds nothing.
-            load(browser, url, width)
-            browser.js(axe_source)
-            violations = browser.js_async(AXE_RUN)
-            check(violations == [], f"axe-core at {width} px with scripting: {violations}")
+            axe_runs.append((url, width, False, "with scripting"))
             if width == 1280:
-                browser.send("Emulation.setEmulatedMedia",
-                             {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
-                load(browser, url, width)
-                browser.js(axe_source)
-                violations = browser.js_async(AXE_RUN)
-                check(violations == [], f"axe-core at {width} px in the dark scheme: {violations}")
-                browser.send("Emulation.setEmulatedMedia", {"features": []})
+                axe_runs.append((url, width, True, "in the dark scheme"))
 
         # Comparing two models marks exactly the codes whose decoded answers differ.
         load(browser, url, 1280)
@@ -550,12 +629,7 @@ def main():
         # Without scripting every model is there, and no dead filter box.
         browser.send("Emulation.setEmulatedMedia", {"media": "screen"})
         browser.send("Emulation.setScriptExecutionDisabled", {"value": True})
-        browser.send("Page.reload", {"ignoreCache": True})
-        time.sleep(0.5)
-        for _ in range(200):
-            if browser.js("document.readyState") == "complete":
-                break
-            time.sleep(0.05)
+        load(browser, url, 390)
         plain = browser.js("""[document.getElementById('filter-form').checkVisibility()
             || document.getElementById('compare').checkVisibility()
             || document.querySelector('a[href="#compare"]').checkVisibility(),
@@ -592,10 +666,8 @@ def main():
         # taken out: what a reader without scripting gets.
         browser.send("Emulation.setScriptExecutionDisabled", {"value": False})
         for width in (1280, 390):
-            load(browser, "file://" + plain_page, width)
-            browser.js(axe_source)
-            violations = browser.js_async(AXE_RUN)
-            check(violations == [], f"axe-core at {width} px without scripting: {violations}")
+            axe_runs.append(("file://" + plain_page, width, False, "without scripting"))
+        axe_all(browser, axe_source, axe_runs)
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)

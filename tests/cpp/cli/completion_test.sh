@@ -70,13 +70,14 @@ expect "one option of prop begun" --value -- prop "Fennic K6" 0xD00A --v
 
 # The model names: the list camdb prints as JSON, escaped as the shell wants them.
 mapfile -t names < <("$camdb" names --json | /usr/bin/python3 -c 'import json, sys; print("\n".join(json.load(sys.stdin)["names"]))')
-# As many as the tests' fixture lists.
-listed=$(/usr/bin/python3 -c 'import re, sys
+# The tests' fixture's list, name by name; a name on one side only is named.
+mapfile -t listed < <(/usr/bin/python3 -c 'import re, sys
 text = open(sys.argv[1]).read()
 block = re.search(r"kModelNames\[\] = \{(.*?)\};", text, re.S).group(1)
-print(len(re.findall(r"^\s*\"", block, re.M)))' "$(dirname "$2")/../tests/support/expected_catalogue.h")
-if ((${#names[@]} != listed)); then
-    echo "FAIL: camdb names --json gives ${#names[@]} names, the fixture lists $listed"
+print("\n".join(re.findall(r"^\s*\"([^\"]*)\"", block, re.M)))' "$(dirname "$2")/../tests/support/expected_catalogue.h")
+if [[ $(printf '%s\n' "${names[@]}") != "$(printf '%s\n' "${listed[@]}")" ]]; then
+    echo "FAIL: camdb names --json gives ${#names[@]} names, the fixture lists ${#listed[@]}:"
+    diff <(printf '%s\n' "${listed[@]}") <(printf '%s\n' "${names[@]}") | sed -n 's/^< /    the fixture'"'"'s, not camdb'"'"'s: /p; s/^> /    camdb'"'"'s, not the fixture'"'"'s: /p'
     exit 1
 fi
 escaped=()

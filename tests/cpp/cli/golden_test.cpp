@@ -5,27 +5,202 @@
 // (golden_update.h); the diff is then the review.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "golden_update.h"
 #include "run_camdb.h"
+#include "tests/support/expected_catalogue.h"
 
 namespace {
 
 using inspector_test::runInspector;
 
-void expectGolden(const std::vector<std::string>& args, const char* expected) {
+// The output, or what `reduce` keeps of it: the listings of every model are held
+// to the fixture line by line (below), and their golden texts keep a fixed few lines.
+using Reduce = std::function<std::string(const std::string&)>;
+
+void expectGolden(const std::vector<std::string>& args, const char* expected, const Reduce& reduce = {}) {
     const inspector_test::Run run = runInspector(args);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
+    const std::string out = reduce ? reduce(run.out) : run.out;
     if (inspector_test::updatingGolden()) {
         const std::string problem = inspector_test::updateGoldenFile(
-            CAMDB_GOLDEN_SOURCE, ::testing::UnitTest::GetInstance()->current_test_info()->name(), run.out);
+            CAMDB_GOLDEN_SOURCE, ::testing::UnitTest::GetInstance()->current_test_info()->name(), out);
         EXPECT_EQ(problem, "");
         return;
     }
-    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(out, expected);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// ---- The listings of every model, written from the fixture
+
+std::string hex8(uint32_t v) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+// The inspector's table layout: two spaces between columns, each as wide as its
+// widest cell or title, numbers to the right, no spaces at the end of a line.
+struct Column {
+    std::string title;
+    bool right;
+};
+std::vector<std::string> laidOut(const std::vector<Column>& columns, const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    for (const Column& c : columns) widths.push_back(c.title.size());
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+    auto line = [&](const std::vector<std::string>& cells) {
+        std::string out;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const std::string pad(widths[c] - cells[c].size(), ' ');
+            out += (c ? "  " : "") + (columns[c].right ? pad + cells[c] : cells[c] + pad);
+        }
+        return out.substr(0, out.find_last_not_of(' ') + 1);
+    };
+    std::vector<std::string> heads;
+    for (const Column& c : columns) heads.push_back(c.title);
+    std::vector<std::string> lines{line(heads)};
+    for (const auto& row : rows) lines.push_back(line(row));
+    return lines;
+}
+
+const std::vector<Column> kModelsColumns = {
+    {"Pos", true}, {"Model ID", false}, {"Model name", false}, {"Alias names", false}, {"Image sizes", false}};
+const std::vector<Column> kNamesColumns = {{"#", true}, {"Model name", false}};
+
+std::string aliasCell(const char* aliases) {
+    std::string cell;
+    for (const char* c = aliases; *c; ++c) cell += *c == ',' ? std::string(", ") : std::string(1, *c);
+    return cell.empty() ? "-" : cell;
+}
+
+std::string sizesCell(int list) {
+    const expected::SizeList& sizes = expected::kSizeLists[list];
+    std::string cell;
+    for (uint32_t i = 0; i < sizes.count; ++i)
+        cell += (i ? ", " : "") + std::string(sizes.sizes[i].label) + " " + std::to_string(sizes.sizes[i].width) + "x" +
+                std::to_string(sizes.sizes[i].height);
+    return cell.empty() ? "-" : cell;
+}
+
+// The lines in which one of `keep` stands as a whole cell, under the header, laid
+// out again as a table of their own: so that the golden text of a few models does not
+// change when a new model's longer name widens a column of the whole listing (the
+// fixture's test checks the whole listing's layout).
+Reduce keepLines(std::vector<Column> columns, std::vector<std::string> keep) {
+    return [columns = std::move(columns), keep = std::move(keep)](const std::string& out) {
+        const std::vector<std::string> lines = linesOf(out);
+        std::vector<std::vector<std::string>> rows;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            // Cells stand two or more spaces apart; none holds two spaces in a row.
+            std::vector<std::string> cells;
+            std::size_t at = lines[i].find_first_not_of(' ');
+            while (at != std::string::npos) {
+                const std::size_t end = lines[i].find("  ", at);
+                cells.push_back(lines[i].substr(at, end == std::string::npos ? std::string::npos : end - at));
+                at = end == std::string::npos ? end : lines[i].find_first_not_of(' ', end);
+            }
+            if (std::any_of(keep.begin(), keep.end(),
+                            [&](const std::string& k) { return std::find(cells.begin(), cells.end(), k) != cells.end(); }))
+                rows.push_back(std::move(cells));
+        }
+        std::string kept;
+        for (const std::string& line : laidOut(columns, rows)) kept += line + "\n";
+        return kept;
+    };
+}
+
+// `camdb <command>`'s lines against the fixture's, one per model: a line that differs,
+// is missing or has no model of the fixture is named by its model.
+void expectListing(const std::string& command, const std::vector<std::string>& expectedLines,
+                   const std::vector<std::string>& models) {
+    const inspector_test::Run run = runInspector({command});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> printed = linesOf(run.out);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed[0], expectedLines[0]) << "the header of camdb " << command;
+    for (std::size_t i = 1; i < std::max(printed.size(), expectedLines.size()); ++i) {
+        if (i >= printed.size())
+            ADD_FAILURE() << "camdb " << command << " has no line for " << models[i - 1] << "; the fixture's:\n"
+                          << expectedLines[i];
+        else if (i >= expectedLines.size())
+            ADD_FAILURE() << "camdb " << command << " prints a line the fixture has no model for:\n" << printed[i];
+        else
+            EXPECT_EQ(printed[i], expectedLines[i]) << "camdb " << command << ", the line of " << models[i - 1];
+    }
+    EXPECT_EQ(run.out.empty() ? '\n' : run.out.back(), '\n');
+}
+
+TEST(InspectorListings, ModelsHasTheFixturesLineForEachCatalogueModel) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> models;
+    for (std::size_t i = 0; i < std::size(expected::kCatalogue); ++i) {
+        const expected::Model& m = expected::kCatalogue[i];
+        rows.push_back({std::to_string(i), hex8(m.modelId), m.modelName, aliasCell(m.aliasNames), sizesCell(m.sizeList)});
+        models.push_back("catalogue model \"" + std::string(m.modelName) + "\" (" + hex8(m.modelId) + ")");
+    }
+    expectListing("models", laidOut(kModelsColumns, rows), models);
+}
+
+TEST(InspectorListings, NamesHasTheFixturesLineForEachListedName) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> models;
+    for (std::size_t i = 0; i < std::size(expected::kModelNames); ++i) {
+        rows.push_back({std::to_string(i), expected::kModelNames[i]});
+        models.push_back("listed name \"" + std::string(expected::kModelNames[i]) + "\"");
+    }
+    expectListing("names", laidOut(kNamesColumns, rows), models);
+}
+
+// The tour's summary of both lists, from the fixture; the golden text of the tour
+// keeps a stand-in for these lines.
+const std::string kTourIdsLine = "  " + std::to_string(std::size(expected::kCatalogue)) + " model IDs, " +
+                                 hex8(expected::kCatalogue[0].modelId) + " first, " +
+                                 hex8(std::end(expected::kCatalogue)[-1].modelId) + " last.";
+const std::string kTourNamesLine = "  " + std::to_string(std::size(expected::kModelNames)) + " model names, \"" +
+                                   expected::kModelNames[0] + "\" first, \"" + std::end(expected::kModelNames)[-1] +
+                                   "\" last.";
+
+std::string tourWithStandIns(const std::string& out) {
+    std::string text;
+    int summaries = 0;
+    for (const std::string& line : linesOf(out)) {
+        if (line.find(" model IDs, ") != std::string::npos) {
+            EXPECT_EQ(line, kTourIdsLine) << "the tour's summary of the catalogue (first and last model, count)";
+            text += "  <the fixture's catalogue: count, first and last model ID>\n";
+            ++summaries;
+        } else if (line.find(" model names, ") != std::string::npos) {
+            EXPECT_EQ(line, kTourNamesLine) << "the tour's summary of the model-name list (first and last name, count)";
+            text += "  <the fixture's model-name list: count, first and last name>\n";
+            ++summaries;
+        } else {
+            text += line + "\n";
+        }
+    }
+    EXPECT_EQ(summaries, 2) << "the tour prints both lists' summaries once";
+    return text;
 }
 
 // The rewrite itself, on a small source: only the named test's text changes, whole.
@@ -60,105 +235,34 @@ TEST(InspectorGoldenUpdate, ReplacesTheNamedTestsTextOnly) {
     }
 }
 
+// The layout on a fixed few models (one of each kind of cell: no alias, aliases,
+// a combined name, sizes without Large, the other ID range); every line is the
+// fixture's in InspectorListings.ModelsHasTheFixturesLineForEachCatalogueModel.
 TEST(InspectorGolden, Models) {
     expectGolden({"models"}, R"golden(
 Pos  Model ID    Model name               Alias names                            Image sizes
   0  0x70333031  Fennic K1                -                                      Large 1024x768, Small 512x384
-  1  0x70333033  Fennic K1 Plus           -                                      Large 1024x768, Small 512x384
-  2  0x70333032  Fennic X3                -                                      Large 1536x1024, Small 768x512
-  3  0x70333035  Fennic K2                -                                      Large 1280x960, Small 640x480
-  4  0x70333036  Fennic W1                -                                      Large 1600x1200, Middle 1280x960, Small 800x600
-  5  0x70333037  Fennic W2                -                                      Large 2048x1536, Middle 1024x768, Small 640x480
-  6  0x7033303A  Vela Nuvo                -                                      Large 1600x1200, Small 640x480
-  7  0x7033303B  Fennic W5                -                                      Large 1600x1200, Small 640x480
-  8  0x7033303C  Nuvo Orla                -                                      Large 1600x1200, Small 640x480
-  9  0x70333038  Astra Y3                 -                                      Large 2160x1440, Small 1440x960
- 10  0x7033303D  Fennic H1                -                                      Large 2048x1536, Middle 1024x768, Small 640x480
- 11  0x7033303E  Fennic X5 ST             -                                      Large 1856x1392, Middle 1024x768, Small 640x480
- 12  0x7033303F  Vela Nuvo 60             -                                      Large 1600x1200, Middle 1024x768, Small 640x480
- 13  0x70333040  Fennic W6                -                                      Large 1600x1200, Middle 1024x768, Small 640x480
- 14  0x70333041  Nuvo Orla 60             -                                      Large 1600x1200, Middle 1024x768, Small 640x480
- 15  0x70333042  Fennic K4                -                                      Large 1600x1200, Middle 1024x768, Small 640x480
- 16  0x70333043  Fennic K3                -                                      Large 1280x960, Middle 1024x768, Small 640x480
- 17  0x70333044  Vela Nuvo 70             -                                      Large 1600x1200, Middle 1024x768, Small 640x480
- 18  0x70333045  Fennic W7                -                                      Large 1600x1200, Middle 1024x768, Small 640x480
- 19  0x70333046  Nuvo Orla 70             -                                      Large 1600x1200, Middle 1024x768, Small 640x480
- 20  0x70333047  Fennic H2                -                                      Large 2272x1704, Medium1 1600x1200, Medium2 1024x768, Small 640x480
- 21  0x70333048  Fennic W4                -                                      Large 2272x1704, Medium1 1600x1200, Medium2 1024x768, Small 640x480
- 22  0x70333049  Fennic W3                -                                      Large 2048x1536, Medium1 1600x1200, Medium2 1024x768, Small 640x480
  23  0x7033304A  Astra-9X                 -                                      Large 2464x1648, Small 1232x824
- 24  0x7033304B  Fennic K6                -                                      Large 1600x1200, Middle 1024x768, Small 640x480
- 25  0x7033304C  Fennic K5                -                                      Large 1280x960, Middle 1024x768, Small 640x480
- 26  0x7033304F  Astra Y6                 -                                      Large 3072x2048, Middle 2048x1360, Small 1536x1024
- 27  0x70333051  Tarn40, Wexa60           -                                      640X480 640x480
- 28  0x70333052  Wexa55                   -                                      640X480 640x480
- 29  0x70333055  Kiva75i                  -                                      768X576 768x576
- 30  0x70333056  Kiva73i                  -                                      768X576 768x576
  31  0x70333050  Vela Kor5, Selen60       Vela Kor 5, Selen60 MC                 Large 1024x768, Small 640x480
- 32  0x70333057  Kiva7i MC                -                                      Large 1024x768, Small 640x480
- 33  0x7033304D  Fennic K7                -                                      Large 1280x960, Middle 1024x768, Small 640x480
  34  0x70333053  Vela 80, RK W8, Orla 80  Vela Nuvo 80, Fennic W8, Nuvo Orla 80  Large 1600x1200, Middle 1024x768, Small 640x480
- 35  0x70333054  Vela 90, RK W9, Orla 90  Vela Nuvo 90, Fennic W9, Nuvo Orla 90  Large 1600x1200, Middle 1024x768, Small 640x480
  36  0x70333058  Juno4, Dace4             -                                      1488X1128 1488x1128, 640X480 640x480
- 37  0x70333059  Joro4                    -                                      1488X1128 1488x1128, 640X480 640x480
  38  0x01170000  Fennic K8                -                                      Large 1600x1200, Middle 1024x768, Small 640x480
- 39  0x7033305A  Vela Kor Q, Pavo300 MC   Vela Kor Q, Pavo300 MC                 Large 1280x960, Small 640x480
- 40  0x7033305B  Kivax4i                  -                                      Large 1280x960, Small 640x480
-)golden" + 1);
+)golden" + 1,
+                 keepLines(kModelsColumns,
+                           {"0x70333031", "0x7033304A", "0x70333050", "0x70333053", "0x70333058", "0x01170000"}));
 }
 
+// The layout on a fixed few names; every line is the fixture's in
+// InspectorListings.NamesHasTheFixturesLineForEachListedName.
 TEST(InspectorGolden, Names) {
     expectGolden({"names"}, R"golden(
  #  Model name
  0  Fennic K1
- 1  Fennic K1 Plus
- 2  Fennic X3
- 3  Fennic K2
- 4  Fennic W1
- 5  Fennic W2
- 6  Vela Nuvo
- 7  Fennic W5
- 8  Nuvo Orla
- 9  Astra Y3
-10  Fennic H1
-11  Fennic X5 ST
-12  Vela Nuvo 60
-13  Fennic W6
-14  Nuvo Orla 60
-15  Fennic K4
-16  Fennic K3
-17  Fennic W7
-18  Vela Nuvo 70
-19  Nuvo Orla 70
-20  Fennic H2
-21  Fennic W4
-22  Fennic W3
-23  Astra-9X
-24  Fennic K6
-25  Fennic K5
-26  Astra Y6
 27  Tarn40
-28  Wexa60
-29  Wexa55
-30  Kiva75i
 31  Vela Kor5
-32  Selen60
-33  Kiva7i MC
-34  Fennic K7
-35  Vela Nuvo 80
-36  Fennic W8
-37  Nuvo Orla 80
-38  Vela Nuvo 90
-39  Fennic W9
-40  Nuvo Orla 90
-41  Juno4
-42  Dace4
-43  Joro4
-44  Fennic K8
-45  Vela Kor Q
-46  Pavo300 MC
 47  Kivax4i
-)golden" + 1);
+)golden" + 1,
+                 keepLines(kNamesColumns, {"Fennic K1", "Tarn40", "Vela Kor5", "Kivax4i"}));
 }
 
 TEST(InspectorGolden, RecordByAliasName) {
@@ -543,15 +647,17 @@ Descriptions asked with mode 0; the value function takes no mode.
 )golden" + 1);
 }
 
+// The summaries of both lists are the fixture's (tourWithStandIns); the golden
+// text keeps a stand-in for them.
 TEST(InspectorGolden, Tour) {
     expectGolden({"tour"}, R"golden(
 camdb tour: a host's session with the library, step by step.
 
 1. List the supported models
 RKEnumCamModelID at positions 0, 1, 2 ... until StatusNoMoreItems:
-  41 model IDs, 0x70333031 first, 0x7033305B last.
+  <the fixture's catalogue: count, first and last model ID>
 CDEnumCamModelName, a size query and then the list:
-  48 model names, "Fennic K1" first, "Kivax4i" last.
+  <the fixture's model-name list: count, first and last name>
 
 2. Connect a camera
 RKCamDataResetByConnection with the simulated camera, connection 0x5EED0001.
@@ -645,7 +751,8 @@ CDGetDevicePropDesc and CDGetDevicePropValue for "Fennic K6", property 0xD049, m
 5. Release the record
 RKCamDataRelease freed the record; the camera object stays the host's.
 The library did not call the camera.
-)golden" + 1);
+)golden" + 1,
+                 tourWithStandIns);
 }
 
 }  // namespace
