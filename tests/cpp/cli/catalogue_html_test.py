@@ -198,6 +198,18 @@ class Browser:
 UNFOLDED_HEIGHT_BEFORE = 280222
 
 
+# What the filter leaves visible in each list of the page: the models table, the
+# sections and the matrix by model ID, the intended gaps by id, the name list by name.
+VISIBLE_LISTS = """(() => {
+  const shown = sel => [...document.querySelectorAll(sel)].filter(e => e.checkVisibility());
+  const ids = sel => shown(sel).map(e => e.dataset.modelId);
+  return {rows: ids('#models tbody tr'), sections: ids('section.model'),
+          matrix: [...new Set(ids('#coverage tbody tr'))],
+          gaps: shown('#gaps li').map(e => e.id),
+          names: shown('#names tbody tr').map(e => e.dataset.name)};
+})()"""
+
+
 def load(browser, url, width, height=900):
     """A fresh load of url (not a fragment move within the same document) at width."""
     browser.navigate("about:blank")
@@ -437,15 +449,7 @@ def main():
         browser.js("document.getElementById('filter').focus()")
         for c in "K6":
             browser.key(c, text=c, code="Key" + c if c.isalpha() else "Digit" + c, vk=ord(c))
-        visible = browser.js("""(() => {
-          const v = sel => [...document.querySelectorAll(sel)].filter(e => e.checkVisibility())
-            .map(e => e.dataset.modelId);
-          return {rows: v('#models tbody tr'), sections: v('section.model'),
-                  matrix: [...new Set(v('#coverage tbody tr'))],
-                  gaps: [...document.querySelectorAll('#gaps li')].filter(e => e.checkVisibility()).map(e => e.id),
-                  names: [...document.querySelectorAll('#names tbody tr')].filter(e => e.checkVisibility())
-                    .map(e => e.dataset.name)};
-        })()""")
+        visible = browser.js(VISIBLE_LISTS)
         want = [m["modelId"] for m in models
                 if any("k6" in s.lower() for s in [m["modelId"], m["modelName"]] + m["aliases"])]
         k6 = [m["modelId"] for m in models if m["modelName"] == "Fennic K6"]
@@ -561,15 +565,7 @@ def main():
             # A filter in the address narrows every list on load.
             load(browser, f"{url}#filter=K6", width)
             check(browser.js("document.getElementById('filter').value") == "K6", "#filter=K6 fills the filter box")
-            filtered(f"#filter=K6 at {width} px", browser.js("""(() => {
-              const v = sel => [...document.querySelectorAll(sel)].filter(e => e.checkVisibility())
-                .map(e => e.dataset.modelId);
-              return {rows: v('#models tbody tr'), sections: v('section.model'),
-                      matrix: [...new Set(v('#coverage tbody tr'))],
-                      gaps: [...document.querySelectorAll('#gaps li')].filter(e => e.checkVisibility()).map(e => e.id),
-                      names: [...document.querySelectorAll('#names tbody tr')].filter(e => e.checkVisibility())
-                        .map(e => e.dataset.name)};
-            })()"""))
+            filtered(f"#filter=K6 at {width} px", browser.js(VISIBLE_LISTS))
 
             # axe-core, brought in for the test only, finds nothing.
             axe_runs.append((url, width, False, "with scripting"))
