@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct ServeArgs {
     std::size_t maxConnections = 256;
     unsigned packetTimeoutMs = 5000;
     unsigned idleTimeoutMs = 0;
+    std::optional<unsigned> dataPhaseTimeoutMs;
     unsigned threads = 0;
 };
 
@@ -97,20 +99,27 @@ int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
     serverOptions.maxConnections = args.maxConnections;
     serverOptions.packetTimeout = std::chrono::milliseconds(args.packetTimeoutMs);
     serverOptions.idleTimeout = std::chrono::milliseconds(args.idleTimeoutMs);
+    serverOptions.dataPhaseTimeout =
+        std::chrono::milliseconds(args.dataPhaseTimeoutMs.value_or(args.packetTimeoutMs));
     serverOptions.threads = args.threads;
     serve::Server server(serverOptions);
+    // Every port is bound before the map is printed: a port that is taken stops
+    // the whole command with its one error, and no line claims a model is served.
+    std::vector<uint16_t> bound;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        const uint16_t wanted = port == 0 ? 0 : static_cast<uint16_t>(port + i);
+        try {
+            bound.push_back(server.listen(*models[i], address, wanted));
+        } catch (const std::exception& e) {
+            return fail(kExitFailure,
+                        fmt::format("cannot listen on {}: {}", serve::formatAddress(address, wanted), e.what()));
+        }
+    }
     for (std::size_t i = 0; i < models.size(); ++i) {
         const serve::Model& m = *models[i];
-        const uint16_t wanted = port == 0 ? 0 : static_cast<uint16_t>(port + i);
-        uint16_t bound = 0;
-        try {
-            bound = server.listen(m, address, wanted);
-        } catch (const std::exception& e) {
-            return fail(kExitFailure, fmt::format("cannot listen on {}:{}: {}", address, wanted, e.what()));
-        }
         // The port map: one line per model, what a client needs to reach it.
-        std::printf("%s:%u  0x%08X  \"%s\"  %zu properties%s\n", address.c_str(), bound, m.modelId(), m.key().c_str(),
-                    m.properties().size(), options.standard ? ", standard layout" : "");
+        std::printf("%s  0x%08X  \"%s\"  %zu properties%s\n", serve::formatAddress(address, bound[i]).c_str(),
+                    m.modelId(), m.key().c_str(), m.properties().size(), options.standard ? ", standard layout" : "");
     }
     std::fflush(stdout);
     const int signal = server.runUntilSignal();
@@ -126,7 +135,8 @@ ServeCommand addServeCommand(CLI::App& parent) {
         "serve", "Serve a catalogue model as a PTP/IP camera (or every model with --all) until SIGINT or SIGTERM");
     app->add_option("model", args->model, "Model name or alias name to serve");
     app->add_option("--listen", args->listen,
-                    "ADDRESS:PORT to listen on (default 127.0.0.1:15740; port 0: any free port); with --all the "
+                    "HOST:PORT to listen on: an address, [IPv6]:PORT, or a name such as localhost, every address of it "
+                    "(default 127.0.0.1:15740; port 0: any free port); with --all the "
                     "first model's port, the next models' following it");
     CLI::Option* mode = app->add_option("--mode", args->mode,
                                         "Mode value passed to CDGetDevicePropDesc for every request (default: none)");
@@ -138,6 +148,9 @@ ServeCommand addServeCommand(CLI::App& parent) {
     app->add_option("--timeout", args->packetTimeoutMs,
                     "Close a connection silent this long within a packet, or taking no answer this long "
                     "(default 5000)");
+    app->add_option("--data-timeout", args->dataPhaseTimeoutMs,
+                    "Close a connection whose data phase has not ended this long after its request "
+                    "(default: --timeout's)");
     app->add_option("--idle", args->idleTimeoutMs,
                     "Close a connection with no packet this long (default 0: never)");
     app->add_option("--threads", args->threads, "I/O threads (default: one per core, at most 16)");

@@ -223,7 +223,11 @@ bool supports(const std::vector<uint16_t>& codes, uint32_t code) {
 
 Reply Camera::operate(const Operation& o, std::span<const uint8_t> data) {
     if (o.code == op::kOpenSession) {
-        if (session_ != 0) return respond(o, rc::kSessionAlreadyOpen, {session_});
+        if (session_ != 0) {
+            // Refused like any other operation: a response uses its transaction ID up.
+            if (o.transaction == expectedTransaction()) lastTransaction_ = o.transaction;
+            return respond(o, rc::kSessionAlreadyOpen, {session_});
+        }
         if (o.params.empty() || o.params[0] == 0) return respond(o, rc::kInvalidParameter);
         session_ = o.params[0];
         lastTransaction_ = o.transaction;
@@ -231,8 +235,8 @@ Reply Camera::operate(const Operation& o, std::span<const uint8_t> data) {
         return respond(o, rc::kOk);
     }
     if (session_ != 0) {
-        // Within a session each transaction takes the next ID; a refused one does
-        // not count, so the initiator may send the right one next.
+        // Within a session each transaction takes the next ID, whatever its response;
+        // one out of order is not taken, so the initiator may send the right one next.
         const uint32_t expected = expectedTransaction();
         if (o.transaction != expected) return respond(o, rc::kInvalidTransactionId, {expected});
         lastTransaction_ = o.transaction;

@@ -1,5 +1,7 @@
 #include "serve/ptpip.h"
 
+#include <cstdio>
+
 namespace serve {
 
 const char* packetTypeName(uint32_t type) {
@@ -22,36 +24,107 @@ const char* packetTypeName(uint32_t type) {
     return nullptr;
 }
 
-const char* operationName(uint16_t code) {
-    switch (code) {
-        case op::kGetDeviceInfo: return "GetDeviceInfo";
-        case op::kOpenSession: return "OpenSession";
-        case op::kCloseSession: return "CloseSession";
-        case op::kGetStorageIds: return "GetStorageIDs";
-        case op::kGetDevicePropDesc: return "GetDevicePropDesc";
-        case op::kGetDevicePropValue: return "GetDevicePropValue";
-        case op::kSetDevicePropValue: return "SetDevicePropValue";
-    }
-    return "operation";
+namespace {
+
+// Every PTP operation, response and event code of ISO 15740, with the name the log,
+// --verbose and camdb-ptpip give it: the codes this camera speaks by their
+// constants, the others by number, so that a refused operation is named too.
+struct CodeName {
+    uint16_t code;
+    const char* name;
+};
+constexpr CodeName kCodeNames[] = {
+    {op::kGetDeviceInfo, "GetDeviceInfo"},
+    {op::kOpenSession, "OpenSession"},
+    {op::kCloseSession, "CloseSession"},
+    {op::kGetStorageIds, "GetStorageIDs"},
+    {0x1005, "GetStorageInfo"},
+    {0x1006, "GetNumObjects"},
+    {0x1007, "GetObjectHandles"},
+    {0x1008, "GetObjectInfo"},
+    {0x1009, "GetObject"},
+    {0x100A, "GetThumb"},
+    {0x100B, "DeleteObject"},
+    {0x100C, "SendObjectInfo"},
+    {0x100D, "SendObject"},
+    {0x100E, "InitiateCapture"},
+    {0x100F, "FormatStore"},
+    {0x1010, "ResetDevice"},
+    {0x1011, "SelfTest"},
+    {0x1012, "SetObjectProtection"},
+    {0x1013, "PowerDown"},
+    {op::kGetDevicePropDesc, "GetDevicePropDesc"},
+    {op::kGetDevicePropValue, "GetDevicePropValue"},
+    {op::kSetDevicePropValue, "SetDevicePropValue"},
+    {0x1017, "ResetDevicePropValue"},
+    {0x1018, "TerminateOpenCapture"},
+    {0x1019, "MoveObject"},
+    {0x101A, "CopyObject"},
+    {0x101B, "GetPartialObject"},
+    {0x101C, "InitiateOpenCapture"},
+
+    {rc::kOk, "OK"},
+    {rc::kGeneralError, "GeneralError"},
+    {rc::kSessionNotOpen, "SessionNotOpen"},
+    {rc::kInvalidTransactionId, "InvalidTransactionID"},
+    {rc::kOperationNotSupported, "OperationNotSupported"},
+    {rc::kParameterNotSupported, "ParameterNotSupported"},
+    {rc::kIncompleteTransfer, "IncompleteTransfer"},
+    {0x2008, "InvalidStorageID"},
+    {0x2009, "InvalidObjectHandle"},
+    {rc::kDevicePropNotSupported, "DevicePropNotSupported"},
+    {0x200B, "InvalidObjectFormatCode"},
+    {0x200C, "StoreFull"},
+    {0x200D, "ObjectWriteProtected"},
+    {0x200E, "StoreReadOnly"},
+    {rc::kAccessDenied, "AccessDenied"},
+    {0x2010, "NoThumbnailPresent"},
+    {0x2011, "SelfTestFailed"},
+    {0x2012, "PartialDeletion"},
+    {0x2013, "StoreNotAvailable"},
+    {0x2014, "SpecificationByFormatUnsupported"},
+    {0x2015, "NoValidObjectInfo"},
+    {0x2016, "InvalidCodeFormat"},
+    {0x2017, "UnknownVendorCode"},
+    {0x2018, "CaptureAlreadyTerminated"},
+    {0x2019, "DeviceBusy"},
+    {0x201A, "InvalidParentObject"},
+    {rc::kInvalidDevicePropFormat, "InvalidDevicePropFormat"},
+    {rc::kInvalidDevicePropValue, "InvalidDevicePropValue"},
+    {rc::kInvalidParameter, "InvalidParameter"},
+    {rc::kSessionAlreadyOpen, "SessionAlreadyOpen"},
+    {rc::kTransactionCancelled, "TransactionCancelled"},
+    {0x2020, "SpecificationOfDestinationUnsupported"},
+
+    {0x4001, "CancelTransaction"},
+    {0x4002, "ObjectAdded"},
+    {0x4003, "ObjectRemoved"},
+    {0x4004, "StoreAdded"},
+    {0x4005, "StoreRemoved"},
+    {event::kDevicePropChanged, "DevicePropChanged"},
+    {0x4007, "ObjectInfoChanged"},
+    {0x4008, "DeviceInfoChanged"},
+    {0x4009, "RequestObjectTransfer"},
+    {0x400A, "StoreFull"},
+    {0x400B, "DeviceReset"},
+    {0x400C, "StorageInfoChanged"},
+    {0x400D, "CaptureComplete"},
+    {0x400E, "UnreportedStatus"},
+};
+
+}  // namespace
+
+const char* codeName(uint16_t code) {
+    for (const CodeName& c : kCodeNames)
+        if (c.code == code) return c.name;
+    return nullptr;
 }
 
-const char* responseName(uint16_t code) {
-    switch (code) {
-        case rc::kOk: return "OK";
-        case rc::kGeneralError: return "GeneralError";
-        case rc::kSessionNotOpen: return "SessionNotOpen";
-        case rc::kInvalidTransactionId: return "InvalidTransactionID";
-        case rc::kOperationNotSupported: return "OperationNotSupported";
-        case rc::kParameterNotSupported: return "ParameterNotSupported";
-        case rc::kIncompleteTransfer: return "IncompleteTransfer";
-        case rc::kDevicePropNotSupported: return "DevicePropNotSupported";
-        case rc::kAccessDenied: return "AccessDenied";
-        case rc::kInvalidDevicePropFormat: return "InvalidDevicePropFormat";
-        case rc::kInvalidDevicePropValue: return "InvalidDevicePropValue";
-        case rc::kInvalidParameter: return "InvalidParameter";
-        case rc::kSessionAlreadyOpen: return "SessionAlreadyOpen";
-    }
-    return "response";
+std::string describeCode(uint16_t code) {
+    char number[8];
+    std::snprintf(number, sizeof number, "0x%04X", code);
+    const char* name = codeName(code);
+    return name != nullptr ? std::string(name) + " " + number : std::string(number);
 }
 
 void put8(Bytes& out, uint8_t v) { out.push_back(v); }

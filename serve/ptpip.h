@@ -80,14 +80,18 @@ inline constexpr uint16_t kInvalidDevicePropFormat = 0x201B;
 inline constexpr uint16_t kInvalidDevicePropValue = 0x201C;
 inline constexpr uint16_t kInvalidParameter = 0x201D;
 inline constexpr uint16_t kSessionAlreadyOpen = 0x201E;
+inline constexpr uint16_t kTransactionCancelled = 0x201F;
 }  // namespace rc
 
 namespace event {
 inline constexpr uint16_t kDevicePropChanged = 0x4006;
 }
 
-const char* operationName(uint16_t code);
-const char* responseName(uint16_t code);
+// The ISO 15740 name of an operation, response or event code (the three ranges do
+// not overlap), or null for a code it does not name; and the name with the code in
+// hex ("GetObjectHandles 0x1007"), or the code alone.
+const char* codeName(uint16_t code);
+std::string describeCode(uint16_t code);
 
 // --- Little-endian writing and reading ---
 

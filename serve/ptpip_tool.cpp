@@ -44,6 +44,14 @@ std::string describe(const Bytes& bytes) {
     return text;
 }
 
+// A response code by its ISO 15740 name, or in hex.
+std::string responseText(uint16_t code) {
+    const char* name = codeName(code);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", code);
+    return name != nullptr ? name : hex;
+}
+
 uint32_t number(const std::string& text) { return static_cast<uint32_t>(std::stoul(text, nullptr, 0)); }
 
 int run(int argc, char** argv) {
@@ -85,7 +93,7 @@ int run(int argc, char** argv) {
         std::printf("connected to \"%s\", connection %u\n", client.responderName().c_str(), client.connectionNumber());
         const Transaction open = client.transact(op::kOpenSession, {1});
         if (open.response.code != rc::kOk) {
-            std::printf("OpenSession: %s\n", responseName(open.response.code));
+            std::printf("OpenSession: %s\n", responseText(open.response.code).c_str());
             return 1;
         }
         int status = 0;
@@ -109,7 +117,7 @@ int run(int argc, char** argv) {
                     else put32(bytes, value);
                 }
                 const Transaction t = client.transact(op::kSetDevicePropValue, {code}, bytes);
-                std::printf("set 0x%04X = %u: %s\n", code, value, responseName(t.response.code));
+                std::printf("set 0x%04X = %u: %s\n", code, value, responseText(t.response.code).c_str());
                 if (t.response.code != rc::kOk) status = 1;
                 continue;
             }
@@ -117,7 +125,7 @@ int run(int argc, char** argv) {
             const Transaction t =
                 client.transact(what == "desc" ? op::kGetDevicePropDesc : op::kGetDevicePropValue, {code});
             if (t.response.code != rc::kOk || !t.data) {
-                std::printf("0x%04X: %s\n", code, responseName(t.response.code));
+                std::printf("0x%04X: %s\n", code, responseText(t.response.code).c_str());
                 status = 1;
                 continue;
             }

@@ -1,12 +1,9 @@
 #include "serve/server.h"
 
-#include "serve/transactions.h"
-
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <deque>
-#include <map>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -15,6 +12,8 @@
 
 #include <asio.hpp>
 
+#include "serve/connection.h"
+
 namespace serve {
 
 namespace {
@@ -22,21 +21,24 @@ namespace {
 using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-// Events waiting for a slow reader of the event connection beyond this are dropped
-// (and logged), so that a client that never reads cannot grow the queue.
-constexpr std::size_t kMaxQueuedEvents = 256;
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kWriteChunk = 64 * 1024;
 
-std::string hex4(uint32_t v) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", v);
-    return text;
+std::string addressText(const asio::ip::address& a) {
+    return a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
 }
 
 }  // namespace
 
-struct Listener;
-class Connection;
+struct Listener {
+    const Model* model;
+    tcp::acceptor acceptor;
+    asio::steady_timer pause;
+    AcceptBackoff backoff;
+    Listener(const Model& m, asio::io_context& io) : model(&m), acceptor(io), pause(io) {}
+};
+
+class Link;
 
 struct Server::Impl {
     ServerOptions options;
@@ -47,20 +49,20 @@ struct Server::Impl {
     std::atomic<std::size_t> nextContext{0};
     std::vector<std::thread> threads;
     std::vector<std::shared_ptr<Listener>> listeners;
+    Pairings pairings;
 
     mutable std::mutex mutex;  // guards what follows
-    std::set<std::shared_ptr<Connection>> open;
-    std::map<uint32_t, std::weak_ptr<Connection>> awaitingEvents;  // connection number -> command connection
-    uint32_t nextConnectionNumber = 1;
+    std::set<std::shared_ptr<Link>> open;
     bool stopping = false;
 
     std::mutex logMutex;
     void log(const std::string& line) {
+        const std::string safe = escapeLogLine(line);
         std::lock_guard lock(logMutex);
         if (options.log) {
-            options.log(line);
+            options.log(safe);
         } else {
-            std::fprintf(stderr, "%s\n", line.c_str());
+            std::fprintf(stderr, "%s\n", safe.c_str());
             std::fflush(stderr);
         }
     }
@@ -77,411 +79,234 @@ struct Server::Impl {
     asio::io_context& listenerContext() { return *pool.front(); }
     asio::io_context& nextConnectionContext() { return *pool[nextContext++ % pool.size()]; }
     void accept(const std::shared_ptr<Listener>& listener);
-};
-
-struct Listener {
-    const Model* model;
-    tcp::acceptor acceptor;
-    Listener(const Model& m, asio::io_context& io) : model(&m), acceptor(io) {}
-};
-
-class Connection : public std::enable_shared_from_this<Connection> {
-public:
-    Connection(Server::Impl& server, const Model& model, tcp::socket socket)
-        : server_(server),
-          model_(model),
-          socket_(std::move(socket)),
-          strand_(socket_.get_executor()),
-          timer_(strand_),
-          writeTimer_(strand_),
-          transactions_(model) {
-        std::error_code ec;
-        const tcp::endpoint peer = socket_.remote_endpoint(ec);
-        name_ = ec ? std::string("?") : peer.address().to_string() + ":" + std::to_string(peer.port());
-        input_.reserve(kReadChunk);
+    void refuseBusy(tcp::socket socket);
+    ConnectionLimits limits() const {
+        return ConnectionLimits{options.packetTimeout, options.dataPhaseTimeout, options.idleTimeout,
+                                options.writeBudget, options.verbose};
     }
+};
+
+// One TCP connection: moves bytes between its socket and its Connection, and arms
+// the one timer the Connection asks for. Everything of it runs on its strand.
+class Link : public std::enable_shared_from_this<Link> {
+public:
+    Link(Server::Impl& server, const Model& model, tcp::socket socket)
+        : server_(server), model_(model), socket_(std::move(socket)), timer_(socket_.get_executor()) {}
 
     void start() {
-        asio::dispatch(strand_, [self = shared_from_this()] { self->readMore(); });
-    }
-
-    // From any thread.
-    void closeSoon(std::string why) {
-        asio::post(strand_, [self = shared_from_this(), why = std::move(why)] { self->close(why); });
-    }
-
-    // An event for the initiator, from the command connection's strand.
-    void sendEvent(Bytes packet) {
-        asio::post(strand_, [self = shared_from_this(), packet = std::move(packet)]() mutable {
-            if (self->closed_) return;
-            if (self->queuedEvents_ >= kMaxQueuedEvents) {
-                self->log("event dropped: " + std::to_string(kMaxQueuedEvents) + " events wait unread");
-                return;
-            }
-            ++self->queuedEvents_;
-            self->send(std::move(packet), true);
+        asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+            std::error_code ec;
+            const tcp::endpoint peer = self->socket_.remote_endpoint(ec);
+            const std::string host = ec ? "?" : peer.address().to_string();
+            const std::string name = ec ? "?" : addressText(peer.address()) + ":" + std::to_string(peer.port());
+            if (self->server_.options.verbose) self->server_.log("camdb serve: " + name + ": connected");
+            self->connection_.emplace(self->model_, self->server_.pairings, self->weak_from_this(), name, host,
+                                      self->server_.limits(), Clock::now());
+            self->pump();
         });
     }
 
-    // The command connection this event connection joins, on the event strand.
-    void joinCommand(std::weak_ptr<Connection> command) { peer_ = std::move(command); }
-
-    bool isAwaitingEvents(const Model& model) const { return role_ == Role::Command && &model == &model_; }
-    // Joins an event connection: on the command connection's strand.
-    void joinEvent(std::weak_ptr<Connection> event) {
-        asio::post(strand_, [self = shared_from_this(), event = std::move(event)] { self->peer_ = event; });
+    // From any thread: the server stops, or the other connection of the session ended.
+    void endSoon() {
+        asio::post(socket_.get_executor(), [self = shared_from_this()] {
+            if (self->connection_) self->carry(self->connection_->end("", Clock::now()));
+        });
     }
-    const std::string& name() const { return name_; }
-    uint32_t number() const { return number_; }
+
+    // From the command connection's strand: an event of its session.
+    void eventSoon(Response e) {
+        asio::post(socket_.get_executor(), [self = shared_from_this(), e = std::move(e)] {
+            if (self->connection_) self->carry(self->connection_->event(e, Clock::now()));
+        });
+    }
 
 private:
-    enum class Role { Unknown, Command, Event };
-
-    void log(const std::string& what) {
-        std::string who = name_;
-        if (number_ != 0) who += (role_ == Role::Event ? " event #" : " #") + std::to_string(number_);
-        server_.log("camdb serve: " + who + ": " + what);
+    void carry(Actions actions) {
+        for (const std::string& line : actions.log) server_.log(line);
+        if (!actions.events.empty()) {
+            if (const std::shared_ptr<Link> event = peer_.lock())
+                for (Response& e : actions.events) event->eventSoon(std::move(e));
+        }
+        if (actions.joined) {
+            // The command connection hears of its event connection on its own strand.
+            if (const std::shared_ptr<Link> command = std::static_pointer_cast<Link>(actions.joined->lock())) {
+                peer_ = command;
+                asio::post(command->socket_.get_executor(),
+                           [command, event = weak_from_this()] { command->peer_ = event; });
+            }
+        }
+        pump();
     }
 
-    void armTimer() {
-        // A connection that has not yet said what it is holds a slot for nothing:
-        // it gets the packet's time for its first packet.
-        const bool midPacket = !input_.empty() || role_ == Role::Unknown;
-        const std::chrono::milliseconds limit = midPacket ? server_.options.packetTimeout : server_.options.idleTimeout;
-        if (limit.count() <= 0) {
+    // Does what the Connection's state asks: write, read, wait, or close. A closed
+    // connection with nothing left to write closes its socket at once, a write
+    // under way or not (it writes a copy).
+    void pump() {
+        if (finished_) return;
+        Connection& c = *connection_;
+        if (c.closed() && c.pending().empty()) return finish();
+        if (!writing_ && !c.pending().empty()) startWrite();
+        if (!reading_ && c.reading()) startRead();
+        armTimer(c.deadline());
+    }
+
+    void startRead() {
+        reading_ = true;
+        socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const std::error_code& ec,
+                                                                                  std::size_t n) {
+            self->reading_ = false;
+            if (self->finished_) return;
+            Connection& c = *self->connection_;
+            if (!ec) return self->carry(c.received(std::span<const uint8_t>(self->chunk_.data(), n), Clock::now()));
+            const bool orderly = ec == asio::error::eof || ec == asio::error::connection_reset;
+            self->carry(c.dropped(orderly ? "" : ec.message(), Clock::now()));
+        });
+    }
+
+    void startWrite() {
+        // A copy: the Connection may queue more, or give up its output, while the
+        // socket writes.
+        const std::span<const uint8_t> pending = connection_->pending();
+        writeBuffer_.assign(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(
+                                                                   std::min(pending.size(), kWriteChunk)));
+        writing_ = true;
+        asio::async_write(socket_, asio::buffer(writeBuffer_), [self = shared_from_this()](const std::error_code& ec,
+                                                                                           std::size_t n) {
+            self->writing_ = false;
+            if (self->finished_) return;
+            Connection& c = *self->connection_;
+            if (ec) return self->carry(c.dropped(ec.message(), Clock::now()));
+            self->carry(c.wrote(n, Clock::now()));
+        });
+    }
+
+    void armTimer(std::optional<TimePoint> deadline) {
+        if (deadline == armed_) return;
+        armed_ = deadline;
+        if (!deadline) {
             timer_.cancel();
             return;
         }
-        timer_.expires_after(limit);
-        timer_.async_wait([self = shared_from_this(), midPacket, limit, generation = ++timerGeneration_](
-                              const std::error_code& ec) {
-            if (ec || self->closed_ || generation != self->timerGeneration_) return;
-            const std::string ms = std::to_string(limit.count()) + " ms";
-            if (!self->input_.empty())
-                self->close("refused: silent for " + ms + " within a packet (" + std::to_string(self->input_.size()) +
-                            " bytes of it came)");
-            else if (midPacket)
-                self->close("refused: no Init Command Request or Init Event Request within " + ms);
-            else
-                self->close("closed: idle for " + ms);
+        timer_.expires_at(*deadline);
+        timer_.async_wait([self = shared_from_this()](const std::error_code& ec) {
+            if (ec || self->finished_) return;
+            self->armed_.reset();
+            self->carry(self->connection_->expire(Clock::now()));
         });
     }
 
-    void readMore() {
-        if (closed_) return;
-        if (writing_) {  // answers first: an initiator that does not read stops being read
-            readAfterWrite_ = true;
-            return;
-        }
-        armTimer();
-        socket_.async_read_some(asio::buffer(chunk_), asio::bind_executor(strand_, [self = shared_from_this()](
-                                                                                     const std::error_code& ec,
-                                                                                     std::size_t n) {
-                                    self->onRead(ec, n);
-                                }));
-    }
-
-    void onRead(const std::error_code& ec, std::size_t n) {
-        ++timerGeneration_;
-        timer_.cancel();
-        if (closed_) return;
-        if (ec) {
-            if (transactions_.midTransaction())
-                close("refused: the connection dropped within transaction " +
-                      std::to_string(transactions_.operation().transaction) + " (" +
-                      operationName(transactions_.operation().code) + ", data phase under way)");
-            else if (!input_.empty())
-                close("refused: the connection dropped within a packet (" + std::to_string(input_.size()) +
-                      " bytes of it came)");
-            else
-                // An initiator that goes between transactions, with or without a reset
-                // (unread events make one), is no refusal.
-                close(ec == asio::error::eof || ec == asio::error::connection_reset ? "" : "closed: " + ec.message());
-            return;
-        }
-        input_.insert(input_.end(), chunk_.begin(), chunk_.begin() + static_cast<std::ptrdiff_t>(n));
-        std::size_t used = 0;
-        while (!closed_) {
-            const std::span<const uint8_t> rest(input_.data() + used, input_.size() - used);
-            const std::optional<Header> h = peekHeader(rest);
-            if (!h) break;
-            const std::string problem = headerProblem(*h);
-            if (!problem.empty()) {
-                close("refused: " + problem);
-                return;
-            }
-            if (rest.size() < h->length) break;
-            handle(h->type, rest.subspan(packet::kHeaderBytes, h->length - packet::kHeaderBytes));
-            used += h->length;
-        }
-        if (closed_) return;
-        input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(used));
-        readMore();
-    }
-
-    void send(Bytes bytes, bool isEvent = false) {
-        outbox_.push_back({std::move(bytes), isEvent});
-        if (!writing_) writeNext();
-    }
-
-    void writeNext() {
-        if (outbox_.empty() || closed_) {
-            writing_ = false;
-            if (closeAfterWrite_) {
-                close(closeReason_);
-                return;
-            }
-            if (readAfterWrite_) {
-                readAfterWrite_ = false;
-                readMore();
-            }
-            return;
-        }
-        writing_ = true;
-        // An initiator that reads nothing would keep the write, and its slot, for
-        // ever: it gets the packet's time to take each answer.
-        const std::chrono::milliseconds limit = server_.options.packetTimeout;
-        if (limit.count() > 0) {
-            writeTimer_.expires_after(limit);
-            writeTimer_.async_wait([self = shared_from_this(), limit, generation = ++writeGeneration_](
-                                       const std::error_code& ec) {
-                if (ec || self->closed_ || generation != self->writeGeneration_) return;
-                self->close("refused: the initiator took no answer for " + std::to_string(limit.count()) +
-                            " ms (it reads nothing)");
-            });
-        }
-        asio::async_write(socket_, asio::buffer(outbox_.front().bytes),
-                          asio::bind_executor(strand_, [self = shared_from_this()](const std::error_code& ec,
-                                                                                    std::size_t) {
-                              ++self->writeGeneration_;
-                              self->writeTimer_.cancel();
-                              if (self->outbox_.front().event) --self->queuedEvents_;
-                              self->outbox_.pop_front();
-                              if (ec) {
-                                  self->writing_ = false;
-                                  self->close(self->transactions_.midTransaction()
-                                                  ? "refused: the connection dropped within a transaction"
-                                                  : "closed: " + ec.message());
-                                  return;
-                              }
-                              self->writeNext();
-                          }));
-    }
-
-    // Answers with `packet`, then closes; the reason is logged then.
-    void refuseAndClose(Bytes packet, std::string why) {
-        closeAfterWrite_ = true;
-        closeReason_ = std::move(why);
-        send(std::move(packet));
-    }
-
-    void handle(uint32_t type, std::span<const uint8_t> payload) {
-        if (type == packet::kProbeRequest) {
-            send(packetOf(packet::kProbeResponse));
-            return;
-        }
-        switch (role_) {
-            case Role::Unknown: return handleInit(type, payload);
-            case Role::Command: return handleCommand(type, payload);
-            case Role::Event:
-                // An initiator's event (CancelTransaction, say) or Cancel: this camera's
-                // operations end at once, so there is nothing under way to cancel.
-                if (type == packet::kEvent || type == packet::kCancel) {
-                    if (server_.options.verbose) log(std::string(packetTypeName(type)) + " from the initiator: ignored");
-                    return;
-                }
-                close(std::string("refused: ") + packetTypeName(type) + " on the event connection");
-                return;
-        }
-    }
-
-    void handleInit(uint32_t type, std::span<const uint8_t> payload) {
-        if (type == packet::kInitCommandRequest) {
-            const Parsed<InitCommandRequest> r = parseInitCommandRequest(payload);
-            if (!r) return refuseAndClose(initFail(packet::kFailRejectedInitiator), "refused: " + r.problem);
-            {
-                std::lock_guard lock(server_.mutex);
-                number_ = server_.nextConnectionNumber++;
-                if (server_.nextConnectionNumber == 0) server_.nextConnectionNumber = 1;
-                server_.awaitingEvents[number_] = weak_from_this();
-            }
-            role_ = Role::Command;
-            if (server_.options.verbose) log("Init Command Request from \"" + r.value->name + "\"");
-            send(initCommandAck(number_, model_.guid(), model_.modelName()));
-            return;
-        }
-        if (type == packet::kInitEventRequest) {
-            const Parsed<uint32_t> r = parseInitEventRequest(payload);
-            if (!r) return refuseAndClose(initFail(packet::kFailUnspecified), "refused: " + r.problem);
-            std::shared_ptr<Connection> command;
-            {
-                std::lock_guard lock(server_.mutex);
-                const auto found = server_.awaitingEvents.find(*r.value);
-                if (found != server_.awaitingEvents.end()) {
-                    command = found->second.lock();
-                    if (command && command->isAwaitingEvents(model_)) server_.awaitingEvents.erase(found);
-                    else command.reset();
-                }
-            }
-            if (!command)
-                return refuseAndClose(initFail(packet::kFailRejectedInitiator),
-                                      "refused: Init Event Request for connection " + std::to_string(*r.value) +
-                                          ", which awaits no event connection here");
-            role_ = Role::Event;
-            number_ = *r.value;
-            peer_ = command;
-            command->joinEvent(weak_from_this());
-            if (server_.options.verbose) log("Init Event Request");
-            send(packetOf(packet::kInitEventAck));
-            return;
-        }
-        refuseAndClose(initFail(packet::kFailUnspecified),
-                       std::string("refused: ") + packetTypeName(type) +
-                           " before Init Command Request or Init Event Request");
-    }
-
-    void handleCommand(uint32_t type, std::span<const uint8_t> payload) {
-        Step step = transactions_.handle(type, payload);
-        if (server_.options.verbose && !step.request.empty()) log("> " + step.request);
-        if (!step.refusal.empty()) log(step.refusal);
-        if (step.reply) answer(std::move(*step.reply));
-        if (!step.close.empty()) close(step.close);
-    }
-
-    void answer(Reply reply) {
-        const Response& r = reply.response;
-        if (r.code == rc::kInvalidTransactionId)
-            log("refused: transaction " + std::to_string(r.transaction) + " out of order, " +
-                std::to_string(r.params.empty() ? 0 : r.params[0]) + " expected");
-        if (server_.options.verbose)
-            log("< " + std::string(responseName(r.code)) + " " + hex4(r.code) +
-                (reply.data ? ", " + std::to_string(reply.data->size()) + " data bytes" : std::string()));
-        Bytes out;
-        if (reply.data) out = dataPhase(r.transaction, *reply.data);
-        const Bytes response = operationResponse(r);
-        out.insert(out.end(), response.begin(), response.end());
-        send(std::move(out));
-        if (!reply.events.empty()) {
-            const std::shared_ptr<Connection> event = peer_.lock();
-            for (const Response& e : reply.events) {
-                if (event) event->sendEvent(eventPacket(e));
-                if (server_.options.verbose)
-                    log(std::string("event ") + hex4(e.code) + (e.params.empty() ? "" : " " + hex4(e.params[0])) +
-                        (event ? "" : " (no event connection)"));
-            }
-        }
-    }
-
-public:
-    void close(const std::string& why) {
-        if (closed_) return;
-        closed_ = true;
-        if (!why.empty()) log(why);
-        else if (server_.options.verbose) log("closed by the initiator");
+    void finish() {
+        if (finished_) return;
+        finished_ = true;
         std::error_code ignored;
         timer_.cancel();
-        writeTimer_.cancel();
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
-        std::shared_ptr<Connection> self = shared_from_this();
         {
             std::lock_guard lock(server_.mutex);
-            if (role_ == Role::Command) {
-                const auto found = server_.awaitingEvents.find(number_);
-                if (found != server_.awaitingEvents.end() && found->second.lock() == self)
-                    server_.awaitingEvents.erase(found);
-            }
-            server_.open.erase(self);
+            server_.open.erase(shared_from_this());
         }
         // A session is its two connections: the other one ends with it.
-        if (const std::shared_ptr<Connection> peer = peer_.lock()) peer->closeSoon("");
+        if (const std::shared_ptr<Link> peer = peer_.lock()) peer->endSoon();
     }
 
-private:
     Server::Impl& server_;
     const Model& model_;
-    tcp::socket socket_;
-    asio::any_io_executor strand_;  // the socket's own strand
+    tcp::socket socket_;  // on its own strand: every handler of this Link runs there
     asio::steady_timer timer_;
-    uint64_t timerGeneration_ = 0;
-    asio::steady_timer writeTimer_;
-    uint64_t writeGeneration_ = 0;
-    std::string name_;
-    Role role_ = Role::Unknown;
-    uint32_t number_ = 0;
-    std::weak_ptr<Connection> peer_;
-    Transactions transactions_;
-
+    std::optional<TimePoint> armed_;
+    std::optional<Connection> connection_;
+    std::weak_ptr<Link> peer_;  // the other connection of the session
     std::array<uint8_t, kReadChunk> chunk_{};
-    Bytes input_;
-
-    struct Outgoing {
-        Bytes bytes;
-        bool event;
-    };
-    std::deque<Outgoing> outbox_;
-    std::size_t queuedEvents_ = 0;
+    Bytes writeBuffer_;
+    bool reading_ = false;
     bool writing_ = false;
-    bool readAfterWrite_ = false;
-    bool closeAfterWrite_ = false;
-    std::string closeReason_;
-    bool closed_ = false;
+    bool finished_ = false;
 };
 
-void Server::Impl::accept(const std::shared_ptr<Listener>& listener) {
-    listener->acceptor.async_accept(asio::make_strand(nextConnectionContext()), [this, listener](const std::error_code& ec,
-                                                                             tcp::socket socket) {
-        if (ec) {
-            if (ec == asio::error::operation_aborted || !listener->acceptor.is_open()) return;
-            log("camdb serve: accept failed: " + ec.message());
-            accept(listener);
-            return;
-        }
-        std::shared_ptr<Connection> connection;
-        {
-            std::lock_guard lock(mutex);
-            if (stopping) return;
-            if (open.size() < options.maxConnections) {
-                connection = std::make_shared<Connection>(*this, *listener->model, std::move(socket));
-                open.insert(connection);
-            }
-        }
-        const bool busy = connection == nullptr;
-        if (busy) {
-            std::error_code peerError;
-            const tcp::endpoint peer = socket.remote_endpoint(peerError);
-            log("camdb serve: " + (peerError ? std::string("?") : peer.address().to_string() + ":" + std::to_string(peer.port())) +
-                ": refused: the limit of " +
-                std::to_string(options.maxConnections) + " connections is reached");
-            auto fail = std::make_shared<Bytes>(initFail(packet::kFailBusy));
-            auto s = std::make_shared<tcp::socket>(std::move(socket));
-            asio::async_write(*s, asio::buffer(*fail), [s, fail](const std::error_code&, std::size_t) {
-                std::error_code ignored;
-                s->shutdown(tcp::socket::shutdown_both, ignored);
-                s->close(ignored);
-            });
-        } else {
-            if (options.verbose) log("camdb serve: " + connection->name() + ": connected");
-            connection->start();
-        }
-        accept(listener);
+void Server::Impl::refuseBusy(tcp::socket socket) {
+    std::error_code peerError;
+    const tcp::endpoint peer = socket.remote_endpoint(peerError);
+    log("camdb serve: " +
+        (peerError ? std::string("?") : addressText(peer.address()) + ":" + std::to_string(peer.port())) +
+        ": refused: the limit of " + std::to_string(options.maxConnections) + " connections is reached");
+    auto fail = std::make_shared<Bytes>(initFail(packet::kFailBusy));
+    auto s = std::make_shared<tcp::socket>(std::move(socket));
+    asio::async_write(*s, asio::buffer(*fail), [s, fail](const std::error_code&, std::size_t) {
+        std::error_code ignored;
+        s->shutdown(tcp::socket::shutdown_both, ignored);
+        s->close(ignored);
     });
+}
+
+void Server::Impl::accept(const std::shared_ptr<Listener>& listener) {
+    listener->acceptor.async_accept(
+        asio::make_strand(nextConnectionContext()), [this, listener](const std::error_code& ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !listener->acceptor.is_open()) return;
+            if (ec) {
+                // Out of descriptors (or buffers) the next accept fails at once too:
+                // pause, while the connections already open are served.
+                const milliseconds pause = listener->backoff.failed();
+                log("camdb serve: accept failed: " + ec.message() + " (" + std::to_string(listener->backoff.failures()) +
+                    " in a row); accepting again in " + std::to_string(pause.count()) + " ms");
+                listener->pause.expires_after(pause);
+                listener->pause.async_wait([this, listener](const std::error_code& waited) {
+                    if (!waited) accept(listener);
+                });
+                return;
+            }
+            listener->backoff.succeeded();
+            std::shared_ptr<Link> link;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) return;
+                if (open.size() < options.maxConnections) {
+                    link = std::make_shared<Link>(*this, *listener->model, std::move(socket));
+                    open.insert(link);
+                }
+            }
+            if (link) link->start();
+            else refuseBusy(std::move(socket));
+            accept(listener);
+        });
 }
 
 Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 Server::~Server() { stop(); }
 
-uint16_t Server::listen(const Model& model, const std::string& address, uint16_t port) {
-    auto listener = std::make_shared<Listener>(model, impl_->listenerContext());
-    const tcp::endpoint endpoint(asio::ip::make_address(address), port);
-    listener->acceptor.open(endpoint.protocol());
-    listener->acceptor.set_option(tcp::acceptor::reuse_address(true));
-    listener->acceptor.bind(endpoint);
-    listener->acceptor.listen();
-    impl_->listeners.push_back(listener);
-    impl_->accept(listener);
-    return listener->acceptor.local_endpoint().port();
+uint16_t Server::listen(const Model& model, const std::string& host, uint16_t port) {
+    tcp::resolver resolver(impl_->listenerContext());
+    const tcp::resolver::results_type found =
+        resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service);
+    // Every address the name has (localhost: 127.0.0.1 and ::1) on the one port;
+    // an address this machine cannot bind (no IPv6, say) is left out when another binds.
+    std::error_code lastError;
+    uint16_t bound = port;
+    std::vector<std::shared_ptr<Listener>> added;
+    for (const auto& entry : found) {
+        tcp::endpoint endpoint = entry.endpoint();
+        if (bound != 0) endpoint.port(bound);
+        auto listener = std::make_shared<Listener>(model, impl_->listenerContext());
+        std::error_code ec;
+        listener->acceptor.open(endpoint.protocol(), ec);
+        if (!ec) listener->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec && endpoint.address().is_v6()) listener->acceptor.set_option(asio::ip::v6_only(true), ec);
+        if (!ec) listener->acceptor.bind(endpoint, ec);
+        if (!ec) listener->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        if (ec) {
+            lastError = ec;
+            continue;
+        }
+        bound = listener->acceptor.local_endpoint().port();
+        added.push_back(listener);
+    }
+    if (added.empty()) throw std::system_error(lastError ? lastError : std::make_error_code(std::errc::invalid_argument));
+    for (const std::shared_ptr<Listener>& l : added) {
+        impl_->listeners.push_back(l);
+        impl_->accept(l);
+    }
+    return bound;
 }
 
 void Server::start() {
@@ -508,7 +333,7 @@ int Server::runUntilSignal() {
 
 void Server::stop() {
     if (!impl_) return;
-    std::vector<std::shared_ptr<Connection>> open;
+    std::vector<std::shared_ptr<Link>> open;
     {
         std::lock_guard lock(impl_->mutex);
         if (impl_->stopping && impl_->threads.empty()) return;
@@ -519,8 +344,9 @@ void Server::stop() {
         asio::post(impl_->listenerContext(), [l] {
             std::error_code ignored;
             l->acceptor.close(ignored);
+            l->pause.cancel();
         });
-    for (const std::shared_ptr<Connection>& c : open) c->closeSoon("");
+    for (const std::shared_ptr<Link>& link : open) link->endSoon();
     impl_->work.clear();
     if (impl_->threads.empty()) {
         for (const std::unique_ptr<asio::io_context>& io : impl_->pool) io->run();  // never started: the closes run here
@@ -533,6 +359,11 @@ void Server::stop() {
 std::size_t Server::connections() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->open.size();
+}
+
+std::string formatAddress(const std::string& host, uint16_t port) {
+    const bool v6 = host.find(':') != std::string::npos;
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 }  // namespace serve

@@ -3,9 +3,10 @@
 // (session state); the Init Event Request naming its connection number joins the
 // event connection to it. Both connections may come to the same port.
 //
-// Refused input never reaches another connection: a connection that breaks the
-// protocol is answered (Init Fail, or the PTP response code) or closed, and each
-// refusal is logged in one line.
+// The protocol of each connection is serve/connection.h's, without a socket; this
+// layer moves its bytes and arms its timer. Refused input never reaches another
+// connection: a connection that breaks the protocol is answered (Init Fail, or the
+// PTP response code) or closed, and each refusal is logged in one line.
 #pragma once
 
 #include <chrono>
@@ -22,14 +23,20 @@ struct ServerOptions {
     // More connections than this at once (command and event ones together) are
     // answered with Init Fail "busy" and closed.
     std::size_t maxConnections = 256;
-    // A packet that has begun must be whole within this time, a new connection
-    // must send its first one, and each answer must be taken by the initiator.
+    // A packet must be whole within this time of its first byte, a new connection
+    // must send an Init request within it, and an initiator must take some of the
+    // answers waiting for it within it; 0: no limit.
     std::chrono::milliseconds packetTimeout{5000};
-    // A connection with no packet under way for this long is closed; 0: never.
+    // An initiator's data phase must end within this time of its Operation Request.
+    std::chrono::milliseconds dataPhaseTimeout{5000};
+    // A connection with nothing under way for this long is closed; 0: never.
     std::chrono::milliseconds idleTimeout{0};
+    // Answers waiting unwritten beyond this stop the reading of a connection's
+    // requests until its initiator takes them.
+    std::size_t writeBudget = 256 * 1024;
     bool verbose = false;  // every request and response, one line each
     unsigned threads = 0;  // 0: one per core, at most 16
-    // Where log lines go (no newline); default: stderr.
+    // Where log lines go (no newline, control characters escaped); default: stderr.
     std::function<void(const std::string&)> log;
 };
 
@@ -40,9 +47,10 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Serves `model` (which must outlive the server) on address:port; port 0 takes an
+    // Serves `model` (which must outlive the server) on host:port, every address a
+    // host name has (an address, or a name such as localhost); port 0 takes an
     // ephemeral port. Returns the port bound. Throws std::system_error.
-    uint16_t listen(const Model& model, const std::string& address, uint16_t port);
+    uint16_t listen(const Model& model, const std::string& host, uint16_t port);
     // Runs the I/O threads; returns at once.
     void start();
     // Until SIGINT or SIGTERM, then stop(); returns the signal number.
@@ -57,5 +65,8 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// host:port as the server prints it, an IPv6 address in brackets ("[::1]:15740").
+std::string formatAddress(const std::string& host, uint16_t port);
 
 }  // namespace serve

@@ -1,6 +1,8 @@
 #include "serve/transactions.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace serve {
 
@@ -12,6 +14,13 @@ std::string hex4(uint32_t v) {
     return text;
 }
 
+// An operation this camera serves that has no data phase from the initiator.
+bool servedWithoutDataOut(uint16_t code) {
+    return code != op::kSetDevicePropValue &&
+           std::find(std::begin(kOperationsSupported), std::end(kOperationsSupported), code) !=
+               std::end(kOperationsSupported);
+}
+
 Step closing(std::string why) {
     Step s;
     s.close = "refused: " + std::move(why);
@@ -21,8 +30,7 @@ Step closing(std::string why) {
 }  // namespace
 
 std::string describeOperation(const Operation& o) {
-    std::string text = std::string(operationName(o.code)) + " " + hex4(o.code) + " (transaction " +
-                       std::to_string(o.transaction) + ")";
+    std::string text = describeCode(o.code) + " (transaction " + std::to_string(o.transaction) + ")";
     for (uint32_t p : o.params) text += " " + hex4(p);
     return text;
 }
@@ -77,6 +85,11 @@ Step Transactions::handle(uint32_t type, std::span<const uint8_t> payload) {
                             " ended after " + std::to_string(data_.size()) + " of Start Data's " +
                             std::to_string(dataTotal_) + " bytes";
                 s.reply = camera_.refuse(operation_, rc::kIncompleteTransfer);
+            } else if (servedWithoutDataOut(operation_.code)) {
+                // The data is taken, so that the connection stays in step, and refused.
+                s.refusal = "refused: " + describeCode(operation_.code) + " takes no data, but transaction " +
+                            std::to_string(operation_.transaction) + " sent " + std::to_string(data_.size()) + " bytes";
+                s.reply = camera_.refuse(operation_, rc::kParameterNotSupported);
             } else {
                 s.reply = camera_.operate(operation_, data_);
             }
@@ -93,7 +106,7 @@ Step Transactions::handle(uint32_t type, std::span<const uint8_t> payload) {
             }
             phase_ = Phase::Idle;
             s.refusal = "transaction " + std::to_string(*t.value) + " cancelled by the initiator";
-            s.reply = camera_.refuse(operation_, kTransactionCancelled);
+            s.reply = camera_.refuse(operation_, rc::kTransactionCancelled);
             return s;
         }
     }

@@ -12,8 +12,6 @@
 
 namespace serve {
 
-inline constexpr uint16_t kTransactionCancelled = 0x201F;
-
 struct Step {
     std::optional<Reply> reply;  // to answer now
     std::string request;         // the request received, in words (for --verbose)
@@ -31,6 +29,8 @@ public:
     bool midTransaction() const { return phase_ != Phase::Idle; }
     const Operation& operation() const { return operation_; }
     const Camera& camera() const { return camera_; }
+    // Bytes of the initiator's data phase held so far.
+    std::size_t dataBytes() const { return data_.size(); }
 
 private:
     enum class Phase { Idle, AwaitStartData, AwaitData };

@@ -84,35 +84,36 @@ TEST(ServeSession, RulesGetTheirStandardResponseCodes) {
         {0, op::kGetDeviceInfo, {}, rc::kOk},                        // needs no session
         {0, op::kOpenSession, {0}, rc::kInvalidParameter},           // session ID 0 is none
         {0, op::kOpenSession, {7}, rc::kOk},
-        {1, op::kOpenSession, {8}, rc::kSessionAlreadyOpen},
-        {1, op::kGetDeviceInfo, {}, rc::kOk},                     // within the session: takes transaction 1
+        {1, op::kOpenSession, {8}, rc::kSessionAlreadyOpen},  // refused, and takes transaction 1 as every response does
+        {2, op::kGetDeviceInfo, {}, rc::kOk},                     // within the session: takes transaction 2
         {5, op::kGetDevicePropDesc, {0xD00A}, rc::kInvalidTransactionId},
-        {1, op::kGetDevicePropDesc, {0xD00A}, rc::kInvalidTransactionId},  // 1 was taken
-        {2, op::kGetDevicePropDesc, {0xD00A}, rc::kOk},
-        {3, 0x1007, {0xFFFFFFFF}, rc::kOperationNotSupported},  // GetObjectHandles, which gphoto2 sends
-        {4, op::kGetDevicePropDesc, {0xD040}, rc::kDevicePropNotSupported},  // answers only in modes 1 and 4
-        {5, op::kGetDevicePropDesc, {0x1D00A}, rc::kDevicePropNotSupported},
-        {6, op::kGetDevicePropDesc, {}, rc::kParameterNotSupported},
-        {7, op::kGetStorageIds, {}, rc::kOk},
-        {8, op::kCloseSession, {}, rc::kOk},
-        {9, op::kGetDevicePropDesc, {0xD00A}, rc::kSessionNotOpen},
-        {9, op::kCloseSession, {}, rc::kSessionNotOpen},
+        {2, op::kGetDevicePropDesc, {0xD00A}, rc::kInvalidTransactionId},  // 2 was taken
+        {3, op::kGetDevicePropDesc, {0xD00A}, rc::kOk},
+        {4, 0x1007, {0xFFFFFFFF}, rc::kOperationNotSupported},  // GetObjectHandles, which gphoto2 sends
+        {5, op::kGetDevicePropDesc, {0xD040}, rc::kDevicePropNotSupported},  // answers only in modes 1 and 4
+        {6, op::kGetDevicePropDesc, {0x1D00A}, rc::kDevicePropNotSupported},
+        {7, op::kGetDevicePropDesc, {}, rc::kParameterNotSupported},
+        {8, op::kGetStorageIds, {}, rc::kOk},
+        {9, op::kOpenSession, {0}, rc::kSessionAlreadyOpen},
+        {10, op::kCloseSession, {}, rc::kOk},
+        {11, op::kGetDevicePropDesc, {0xD00A}, rc::kSessionNotOpen},
+        {11, op::kCloseSession, {}, rc::kSessionNotOpen},
         {0, op::kOpenSession, {9}, rc::kOk},
         {1, op::kGetDevicePropDesc, {0xD00A}, rc::kOk},
     };
     for (const Step& step : steps) {
         const Transaction t = c.transactAs(step.transaction, step.code, step.params);
         EXPECT_EQ(t.response.code, step.expected)
-            << operationName(step.code) << " transaction " << step.transaction << ": " << responseName(t.response.code);
+            << describeCode(step.code) << " transaction " << step.transaction << ": " << describeCode(t.response.code);
         EXPECT_EQ(t.response.transaction, step.transaction);
         if (step.expected == rc::kSessionAlreadyOpen) {
             EXPECT_EQ(t.response.params, std::vector<uint32_t>{7});
         }
         if (step.expected == rc::kInvalidTransactionId) {
-            EXPECT_EQ(t.response.params, std::vector<uint32_t>{2});
+            EXPECT_EQ(t.response.params, std::vector<uint32_t>{3});
         }
     }
-    EXPECT_TRUE(s.log->waitFor("refused: transaction 5 out of order, 2 expected"));
+    EXPECT_TRUE(s.log->waitFor("refused: transaction 5 out of order, 3 expected"));
     const Transaction storage = c.transactAs(2, op::kGetStorageIds);
     EXPECT_EQ(storage.data, (Bytes{0, 0, 0, 0}));
 }
@@ -142,7 +143,7 @@ TEST(ServeCamera, DeviceInfoNamesTheModelAndExactlyWhatIsServed) {
         for (uint16_t code : d.operations) {
             if (code == op::kOpenSession || code == op::kCloseSession) continue;
             const Transaction r = c.transact(code, {0xD00A}, code == op::kSetDevicePropValue ? std::optional<Bytes>(u8Value(1)) : std::nullopt);
-            EXPECT_NE(r.response.code, rc::kOperationNotSupported) << operationName(code);
+            EXPECT_NE(r.response.code, rc::kOperationNotSupported) << describeCode(code);
         }
     }
 }
@@ -307,7 +308,7 @@ TEST_P(ServeBadInput, IsRefusedAndLogged) {
         EXPECT_EQ(h.type, c.answerType);
     }
     EXPECT_TRUE(raw.closedByPeer()) << "the connection stays open";
-    EXPECT_TRUE(s.log->waitFor(c.logged)) << "no log line holding: " << c.logged;
+    EXPECT_TRUE(s.log->waitFor(c.logged)) << "no log line holding: " << c.logged << "; the log:" << s.log->all();
 
     const Transaction t = healthy.transact(op::kGetDevicePropDesc, {0xD00A});
     EXPECT_EQ(t.response.code, rc::kOk);
@@ -368,8 +369,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "End Data for transaction 7 within transaction 0"},
         BadInput{"DataWithoutOperation", true, [] { return endData(0, {1}); }, 0, "End Data without Start Data"},
         BadInput{"SilentWithinAPacket", true, [] { return Bytes{20, 0, 0, 0, 6}; }, 0,
-                 "refused: silent for 300 ms within a packet (5 bytes of it came)"},
-        BadInput{"SilentWithinAHeader", false, [] { return Bytes{20, 0}; }, 0, "silent for 300 ms within a packet"},
+                 "refused: a packet was not whole within 300 ms of its first byte (5 bytes of it came)"},
+        BadInput{"SilentWithinAHeader", false, [] { return Bytes{20, 0}; }, 0,
+                 "refused: no Init Command Request or Init Event Request within 300 ms"},
         BadInput{"NothingAfterConnecting", false, [] { return Bytes{}; }, 0,
                  "refused: no Init Command Request or Init Event Request within 300 ms"},
         BadInput{"SecondInit", true, [] { return commandInit(); }, 0,

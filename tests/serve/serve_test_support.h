@@ -42,6 +42,13 @@ public:
         });
         return found;
     }
+    // Every line, for a failure's message.
+    std::string all() {
+        std::lock_guard lock(mutex_);
+        std::string text;
+        for (const std::string& l : lines_) text += "\n  " + l;
+        return text;
+    }
     std::size_t count(const std::string& text) {
         std::lock_guard lock(mutex_);
         std::size_t n = 0;
