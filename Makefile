@@ -8,7 +8,7 @@ WINE_ENV := WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all
 WINE64_ENV := WINEPREFIX=$(CURDIR)/build/win64/wineprefix WINEARCH=win64 WINEDEBUG=-all
 
 .PHONY: all deps native native-release inspector win32 win64 test test-native test-win32 test-win64 test-answers \
-        test-python bench-python python wine-boot wine64-boot demo clean check-contributing
+        test-python bench-python python wine-boot wine64-boot demo clean check-contributing test-serve-pressure
 
 all: native win32 win64
 
@@ -91,7 +91,13 @@ test-answers: native-release win32 win64 wine-boot wine64-boot
 	cmp $(ANSWERS)/native.json $(ANSWERS)/x64.json
 	@echo "answers: native, x86 and x64 agree byte for byte ($$(wc -c <$(ANSWERS)/native.txt) bytes of sweep, $$(wc -c <$(ANSWERS)/native.json) of dump)"
 
-test: test-native test-win32 test-win64 test-answers fuzz-short test-tsan test-python
+test: test-native test-win32 test-win64 test-answers test-serve-pressure fuzz-short test-tsan test-python
+
+# camdb serve measured from outside, in the optimised build: its memory with
+# clients that pipeline requests and read nothing, its CPU and log with its
+# descriptors exhausted (tests/serve/pressure_test.py; loopback only).
+test-serve-pressure: native-release
+	$(PYTHON) tests/serve/pressure_test.py --camdb $(CAMDB_INSPECTOR) --gphoto2 </dev/null
 
 CAMDB_INSPECTOR := build/native-release/cli/camdb
 

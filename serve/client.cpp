@@ -139,6 +139,11 @@ Transaction Client::transactAs(uint32_t transaction, uint16_t code, std::vector<
         if (h.type == packet::kStartData) {
             const Parsed<StartData> s = parseStartData(payload);
             if (!s || s.value->transaction != transaction) throw ClientError("bad Start Data");
+            // The responder is held to what it announced, and to a cap: a data phase
+            // is never taken in beyond either.
+            if (s.value->total > packet::kMaxDataPhaseBytes)
+                throw ClientError("Start Data announces " + std::to_string(s.value->total) +
+                                  " bytes, above the limit of " + std::to_string(packet::kMaxDataPhaseBytes));
             Bytes data;
             for (;;) {
                 auto [dh, dp] = command_.receive();
@@ -146,6 +151,9 @@ Transaction Client::transactAs(uint32_t transaction, uint16_t code, std::vector<
                 if ((dh.type != packet::kData && dh.type != packet::kEndData) || !c ||
                     c.value->transaction != transaction)
                     throw ClientError("bad data packet");
+                if (c.value->bytes.size() > s.value->total - data.size())
+                    throw ClientError("the data phase carries more than Start Data's " +
+                                      std::to_string(s.value->total) + " bytes");
                 data.insert(data.end(), c.value->bytes.begin(), c.value->bytes.end());
                 if (dh.type == packet::kEndData) break;
             }

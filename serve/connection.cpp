@@ -84,7 +84,19 @@ std::string Connection::prefix() const {
 }
 
 std::span<const uint8_t> Connection::pending() const {
-    return std::span<const uint8_t>(output_).subspan(written_);
+    if (output_.empty()) return {};
+    return std::span<const uint8_t>(output_.front()).subspan(frontWritten_);
+}
+
+void Connection::copyPending(Bytes& into, std::size_t most) const {
+    std::size_t skip = frontWritten_;
+    for (const Bytes& packets : output_) {
+        if (into.size() >= most) return;
+        const std::size_t n = std::min(packets.size() - skip, most - into.size());
+        into.insert(into.end(), packets.begin() + static_cast<std::ptrdiff_t>(skip),
+                    packets.begin() + static_cast<std::ptrdiff_t>(skip + n));
+        skip = 0;
+    }
 }
 
 std::size_t Connection::heldBytes() const {
@@ -244,23 +256,31 @@ Actions Connection::event(const Response& e, TimePoint now) {
 
 void Connection::queue(std::span<const uint8_t> bytes, TimePoint now) {
     if (pendingBytes() == 0) writeDeadline_ = after(now, limits_.packetTimeout);
-    output_.insert(output_.end(), bytes.begin(), bytes.end());
+    output_.emplace_back(bytes.begin(), bytes.end());
+    pendingBytes_ += bytes.size();
     queuedTotal_ += bytes.size();
 }
 
 Actions Connection::wrote(std::size_t bytes, TimePoint now) {
     Actions out;
     bytes = std::min(bytes, pendingBytes());
-    written_ += bytes;
     writtenTotal_ += bytes;
+    pendingBytes_ -= bytes;
+    for (std::size_t left = bytes; left != 0;) {
+        const std::size_t n = std::min(left, output_.front().size() - frontWritten_);
+        frontWritten_ += n;
+        left -= n;
+        if (frontWritten_ == output_.front().size()) {
+            output_.pop_front();
+            frontWritten_ = 0;
+        }
+    }
     if (ackEnd_ != 0 && writtenTotal_ >= ackEnd_) {
         // Only now may an event connection join: its initiator has the number.
         pairings_.acked(number_);
         ackEnd_ = 0;
     }
-    if (written_ == output_.size()) {
-        output_.clear();
-        written_ = 0;
+    if (pendingBytes_ == 0) {
         writeDeadline_.reset();
         lastActivity_ = now;
     } else if (bytes != 0) {
@@ -367,7 +387,8 @@ void Connection::refuseAndClose(Bytes answer, const std::string& why, Actions& o
 
 void Connection::abandonOutput() {
     output_.clear();
-    written_ = 0;
+    frontWritten_ = 0;
+    pendingBytes_ = 0;
     writeDeadline_.reset();
 }
 

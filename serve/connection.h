@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -117,7 +118,11 @@ public:
     // An event of the session, on an event connection.
     Actions event(const Response& e, TimePoint now);
 
+    // The next bytes to write (the front of what waits), and all that waits.
     std::span<const uint8_t> pending() const;
+    std::size_t pendingBytes() const { return pendingBytes_; }
+    // Appends what waits to `into`, up to `most` bytes in all.
+    void copyPending(Bytes& into, std::size_t most) const;
     bool reading() const { return !closed_ && pendingBytes() <= limits_.writeBudget; }
     std::optional<TimePoint> deadline() const;
     bool closed() const { return closed_; }
@@ -145,7 +150,6 @@ private:
     // Nothing more is written: the initiator takes no answer, or is gone.
     void abandonOutput();
     std::string prefix() const;
-    std::size_t pendingBytes() const { return output_.size() - written_; }
     bool underWay() const;
 
     const Model& model_;
@@ -162,8 +166,9 @@ private:
 
     Bytes input_;
     std::size_t handled_ = 0;  // input_ before this is handled
-    Bytes output_;
-    std::size_t written_ = 0;  // output_ before this is written
+    std::deque<Bytes> output_;      // answers waiting, each as it was queued
+    std::size_t frontWritten_ = 0;  // of output_.front()
+    std::size_t pendingBytes_ = 0;
     uint64_t queuedTotal_ = 0;   // bytes ever queued
     uint64_t writtenTotal_ = 0;  // and written
     uint64_t ackEnd_ = 0;        // queuedTotal_ at the Init Command Ack's end; 0: written or none

@@ -21,8 +21,8 @@ namespace {
 using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kWriteChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr std::size_t kWriteChunk = 16 * 1024;
 
 std::string addressText(const asio::ip::address& a) {
     return a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
@@ -166,9 +166,8 @@ private:
     void startWrite() {
         // A copy: the Connection may queue more, or give up its output, while the
         // socket writes.
-        const std::span<const uint8_t> pending = connection_->pending();
-        writeBuffer_.assign(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(
-                                                                   std::min(pending.size(), kWriteChunk)));
+        writeBuffer_.clear();
+        connection_->copyPending(writeBuffer_, kWriteChunk);
         writing_ = true;
         asio::async_write(socket_, asio::buffer(writeBuffer_), [self = shared_from_this()](const std::error_code& ec,
                                                                                            std::size_t n) {

@@ -96,9 +96,12 @@ public:
     Actions send(const Bytes& bytes) { return keep(connection.received(bytes, now)); }
     // Everything waiting is taken by the initiator.
     Bytes takeAll() {
-        const std::span<const uint8_t> p = connection.pending();
-        Bytes out(p.begin(), p.end());
-        keep(connection.wrote(out.size(), now));
+        Bytes out;
+        while (!connection.pending().empty()) {
+            const std::span<const uint8_t> p = connection.pending();
+            out.insert(out.end(), p.begin(), p.end());
+            keep(connection.wrote(p.size(), now));
+        }
         return out;
     }
     void drop() { keep(connection.dropped("", now)); }
@@ -299,18 +302,18 @@ TEST(ConnectionBudget, AnInitiatorThatTakesNoAnswersStopsBeingReadAndIsServedWhe
     d.send(pipelined);
     const std::size_t answer = camdb::describePropertyRaw("Fennic K6", 0xD032).value().size() + 12 + 20 + 30;
     EXPECT_FALSE(d.connection.reading());
-    EXPECT_LE(d.connection.pending().size(), limits.writeBudget + answer);
+    EXPECT_LE(d.connection.pendingBytes(), limits.writeBudget + answer);
     EXPECT_LE(d.connection.heldBytes(), pipelined.size() + limits.writeBudget + answer);
 
     // The initiator takes its answers a part at a time; every request is answered,
     // in order, and the queue never grows past the budget by more than one answer.
     Bytes all;
-    while (!d.connection.pending().empty()) {
-        const std::span<const uint8_t> p = d.connection.pending();
-        const std::size_t n = std::min<std::size_t>(p.size(), 1500);
-        all.insert(all.end(), p.begin(), p.begin() + static_cast<std::ptrdiff_t>(n));
-        d.connection.wrote(n, d.now);
-        ASSERT_LE(d.connection.pending().size(), limits.writeBudget + answer);
+    while (d.connection.pendingBytes() != 0) {
+        Bytes part;
+        d.connection.copyPending(part, 1500);
+        all.insert(all.end(), part.begin(), part.end());
+        d.connection.wrote(part.size(), d.now);
+        ASSERT_LE(d.connection.pendingBytes(), limits.writeBudget + answer);
     }
     EXPECT_TRUE(d.connection.reading());
     uint32_t expected = 1;
@@ -334,7 +337,7 @@ TEST(ConnectionBudget, EventsBeyondTheBudgetAreDroppedAndLoggedOnce) {
     event.send(initEventRequest(command.connection.number()));
     ASSERT_EQ(packetsOf(event.takeAll()).at(0).type, packet::kInitEventAck);
     for (int i = 0; i < 200; ++i) event.event(Response{event::kDevicePropChanged, 1, {0xD00A}});
-    EXPECT_LE(event.connection.pending().size(), limits.writeBudget);
+    EXPECT_LE(event.connection.pendingBytes(), limits.writeBudget);
     EXPECT_FALSE(event.connection.pending().empty());
     EXPECT_EQ(std::count_if(event.log.begin(), event.log.end(),
                             [](const std::string& l) { return l.find("event dropped") != std::string::npos; }),
@@ -370,7 +373,7 @@ TEST(ConnectionPairing, AnEventConnectionJoinsOnlyAnAckedCommandConnectionOfItsH
     };
     // Before its initiator has the Ack, nobody can know the number.
     attempt({"before the Ack is written", "192.0.2.1", &fennicK6(), false});
-    command.connection.wrote(command.connection.pending().size() - 1, command.now);
+    command.connection.wrote(command.connection.pendingBytes() - 1, command.now);
     attempt({"before the Ack's last byte is written", "192.0.2.1", &fennicK6(), false});
     command.takeAll();
     attempt({"from another host", "192.0.2.99", &fennicK6(), false});
