@@ -6,8 +6,13 @@ usage: serve_seeds.py CAMDB CAMDB_PTPIP OUT_DIR
 Serves Fennic K6 (camdb serve, loopback), puts a recording relay in front of it
 and runs a few sessions through the relay: gphoto2's --summary, --get-config and
 --set-config (allowed and refused), and camdb-ptpip's descriptions, values and
-sets. Each command connection's bytes from the initiator become one seed file.
+sets. Each command connection's bytes from the initiator become two seed files:
+the bytes alone, for the transactions (a first byte 0), and a script that sends
+them on connection 0 with the event connection's Init on connection 1 (a first
+byte 1), for the connection protocol (fuzz_serve.cpp says how either is read).
+A few written here add what no client sent: a Cancel within a data phase.
 """
+import struct
 import os
 import re
 import signal
@@ -83,10 +88,47 @@ relay.close()
 server.send_signal(signal.SIGTERM)
 server.wait(timeout=30)
 
+def packet(kind, payload=b""):
+    return struct.pack("<II", 8 + len(payload), kind) + payload
+
+
+def records(connection, data):
+    """The script records that send `data` on a connection (0 or 1)."""
+    out = bytearray()
+    for at in range(0, len(data), 125):
+        chunk = data[at:at + 125]
+        out += bytes([((len(chunk) - 1) << 1) | connection]) + chunk
+    return bytes(out)
+
+
+def pair_script(session):
+    """The session's first packet (its Init) on connection 0, then the event
+    connection's Init for the first connection number the fuzz target gives, then
+    the rest; the clock moves on at the end, so that the idle timeout fires."""
+    first = int.from_bytes(session[0:4], "little")
+    init_event = packet(3, struct.pack("<I", 1))
+    return (b"\x01" + records(0, session[:first]) + records(1, init_event) + records(0, session[first:]) +
+            b"\xff\xff\xff\xff")
+
+
+def write(name, session):
+    with open(os.path.join(out_dir, name), "wb") as f:
+        f.write(b"\x00" + session)
+    with open(os.path.join(out_dir, name + "-pair"), "wb") as f:
+        f.write(pair_script(session))
+
+
+init = packet(1, bytes(16) + "seed\0".encode("utf-16-le") + struct.pack("<I", 0x00010000))
+open_session = packet(6, struct.pack("<IHII", 1, 0x1002, 0, 1))
+set_with_data = packet(6, struct.pack("<IHII", 2, 0x1016, 1, 0xD00A))
+start_data = packet(9, struct.pack("<IQ", 1, 1))
+cancel = packet(11, struct.pack("<I", 1))
+describe = packet(6, struct.pack("<IHII", 1, 0x1014, 2, 0xD00A))
+
 n = 0
 for record in recorded:
     if len(record) >= 8 and int.from_bytes(record[4:8], "little") == 1:  # an Init Command Request
         n += 1
-        with open(os.path.join(out_dir, f"session-{n}"), "wb") as f:
-            f.write(bytes(record))
-print(f"{n} sessions written to {out_dir}")
+        write(f"session-{n}", bytes(record))
+write("cancel-within-data-phase", init + open_session + set_with_data + start_data + cancel + describe)
+print(f"{n} sessions and 1 written to {out_dir}")
