@@ -222,8 +222,9 @@ memcheck: deps
 	@$(QUIETLY) "valgrind, internal suite" build/memcheck/camdb_internal_tests.log $(GTEST_SUMMARY) -- \
 	  $(VALGRIND) build/memcheck/tests/camdb_internal_tests
 
-# Line and branch coverage of the library's sources from the behaviour suites and
-# the fuzz corpora (committed seeds, and the working corpora when present).
+# Line and branch coverage of the library's sources, then of camdb serve's, from
+# the behaviour suites and the fuzz corpora (committed seeds, and the working
+# corpora when present).
 coverage: deps
 	cmake --preset coverage >/dev/null
 	cmake --build --preset coverage -j $(JOBS)
@@ -239,6 +240,9 @@ coverage: deps
 	  '$(CURDIR)/base/*' '$(CURDIR)/camdata/*' '$(CURDIR)/items/*' '$(CURDIR)/live/*' '$(CURDIR)/props/*' '$(CURDIR)/frame/*' \
 	  --output-file build/coverage/library.info
 	python3 scripts/coverage_report.py build/coverage/library.info $(CURDIR)
+	lcov --quiet --rc lcov_branch_coverage=1 --extract build/coverage/all.info '$(CURDIR)/serve/*' \
+	  --output-file build/coverage/serve.info
+	python3 scripts/coverage_report.py build/coverage/serve.info $(CURDIR)
 
 # --- Benchmarks (BENCHMARKS.md): every exported function against its floor ---
 # The median of BENCH_REPETITIONS runs per case, in the optimised build, the runs of

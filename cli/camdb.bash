@@ -66,13 +66,13 @@ _camdb() {
         prop) options="--mode --value --hex --json" ;;
         matrix) options="--mode --key --json" ;;
         catalogue) options="--html" ;;
-        serve) options="--listen --mode --standard --verbose --all --connections --timeout --idle --threads" ;;
+        serve) options="--listen --mode --standard --verbose --all --connections --timeout --data-timeout --idle --threads" ;;
         dump | tour) options="" ;;
         *) return ;;
     esac
 
     case $prev in
-        --mode | --listen | --connections | --timeout | --idle | --threads)
+        --mode | --listen | --connections | --timeout | --data-timeout | --idle | --threads)
             return ;;  # a number or an address: nothing to offer
         --html)
             # File names may hold blanks: one per line, quoted as file names.
@@ -94,7 +94,7 @@ _camdb() {
     # option's value; prop's code the second.
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --mode | --key | --html | --listen | --connections | --timeout | --idle | --threads) ((i++)) ;;
+            --mode | --key | --html | --listen | --connections | --timeout | --data-timeout | --idle | --threads) ((i++)) ;;
             -*) ;;
             *) ((positionals++)) ;;
         esac

@@ -244,7 +244,7 @@ private:
         if (!s.takesAnswers) return;
         while (s.connection->pendingBytes() != 0) {
             Bytes part;
-            s.connection->copyPending(part, 1000);
+            s.connection->handOver(part, 1000);
             s.read.insert(s.read.end(), part.begin(), part.end());
             carry(s, s.connection->wrote(part.size(), now_));
         }

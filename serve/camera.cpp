@@ -84,8 +84,6 @@ std::string hex8(uint32_t v) {
 
 }  // namespace
 
-Bytes encodeLibraryLayout(const PropertyDescription& d) { return encode(d, false); }
-Bytes encodeStandardLayout(const PropertyDescription& d) { return encode(d, true); }
 Bytes encodeValue(const PropertyValue& v, bool standard) {
     Bytes out;
     putValue(out, v, standard);

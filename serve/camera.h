@@ -73,10 +73,6 @@ private:
     ModelOptions options_;
 };
 
-// A DevicePropDesc as the library lays it out (a STR value a counted name field),
-// with `trailingZeros` zero bytes after the form; and as ISO 15740 lays it out.
-Bytes encodeLibraryLayout(const camdb::PropertyDescription& d);
-Bytes encodeStandardLayout(const camdb::PropertyDescription& d);
 Bytes encodeValue(const camdb::PropertyValue& v, bool standard);
 
 // One operation's outcome: the response, the data the camera sends (data-in

@@ -83,20 +83,23 @@ std::string Connection::prefix() const {
     return who + ": ";
 }
 
-std::span<const uint8_t> Connection::pending() const {
-    if (output_.empty()) return {};
-    return std::span<const uint8_t>(output_.front()).subspan(frontWritten_);
-}
-
-void Connection::copyPending(Bytes& into, std::size_t most) const {
+std::size_t Connection::handOver(Bytes& into, std::size_t most) {
+    const std::size_t start = into.size();
     std::size_t skip = frontWritten_;
     for (const Bytes& packets : output_) {
-        if (into.size() >= most) return;
-        const std::size_t n = std::min(packets.size() - skip, most - into.size());
+        if (into.size() - start >= most) break;
+        const std::size_t n = std::min(packets.size() - skip, most - (into.size() - start));
         into.insert(into.end(), packets.begin() + static_cast<std::ptrdiff_t>(skip),
                     packets.begin() + static_cast<std::ptrdiff_t>(skip + n));
         skip = 0;
     }
+    if (ackEnd_ != 0 && writtenTotal_ + (into.size() - start) >= ackEnd_) {
+        // The initiator may have the number from now: its event connection can
+        // come before this side hears that the write is done.
+        pairings_.acked(number_);
+        ackEnd_ = 0;
+    }
+    return into.size() - start;
 }
 
 std::size_t Connection::heldBytes() const {
@@ -274,11 +277,6 @@ Actions Connection::wrote(std::size_t bytes, TimePoint now) {
             output_.pop_front();
             frontWritten_ = 0;
         }
-    }
-    if (ackEnd_ != 0 && writtenTotal_ >= ackEnd_) {
-        // Only now may an event connection join: its initiator has the number.
-        pairings_.acked(number_);
-        ackEnd_ = 0;
     }
     if (pendingBytes_ == 0) {
         writeDeadline_.reset();

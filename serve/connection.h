@@ -8,13 +8,13 @@
 //
 // Upon entry to every call, `now` is no earlier than the previous call's.
 // Upon exit:
-// - pending() holds the bytes to write next, in order; the transport writes them
+// - pendingBytes() wait to be written: the transport takes them with handOver()
 //   and reports each write with wrote();
 // - reading() says whether to read more (false while more than the write budget
 //   waits unwritten: an initiator that takes no answers stops being read);
 // - deadline() is when to call expire(), if ever;
-// - closed() means the connection is over: write what pending() holds (an Init
-//   Fail, say) and close. Nothing more is ever queued after it.
+// - closed() means the connection is over: write what waits (an Init Fail, say)
+//   and close. Nothing more is ever queued after it.
 #pragma once
 
 #include <algorithm>
@@ -84,7 +84,7 @@ private:
     std::unordered_map<uint32_t, Entry> entries_;
 };
 
-// What a call asks of the transport besides pending().
+// What a call asks of the transport besides writing what waits.
 struct Actions {
     std::vector<std::string> log;  // lines to log, in order (not yet escaped)
     // The events to send on the event connection joined to this command connection.
@@ -118,11 +118,11 @@ public:
     // An event of the session, on an event connection.
     Actions event(const Response& e, TimePoint now);
 
-    // The next bytes to write (the front of what waits), and all that waits.
-    std::span<const uint8_t> pending() const;
+    // The bytes that wait to be written, and a copy of them for the socket,
+    // appended to `into`, up to `most` of them: the initiator may have them from
+    // now. wrote() then says how many were written.
     std::size_t pendingBytes() const { return pendingBytes_; }
-    // Appends what waits to `into`, up to `most` bytes in all.
-    void copyPending(Bytes& into, std::size_t most) const;
+    std::size_t handOver(Bytes& into, std::size_t most);
     bool reading() const { return !closed_ && pendingBytes() <= limits_.writeBudget; }
     std::optional<TimePoint> deadline() const;
     bool closed() const { return closed_; }

@@ -144,8 +144,8 @@ private:
     void pump() {
         if (finished_) return;
         Connection& c = *connection_;
-        if (c.closed() && c.pending().empty()) return finish();
-        if (!writing_ && !c.pending().empty()) startWrite();
+        if (c.closed() && c.pendingBytes() == 0) return finish();
+        if (!writing_ && c.pendingBytes() != 0) startWrite();
         if (!reading_ && c.reading()) startRead();
         armTimer(c.deadline());
     }
@@ -167,7 +167,7 @@ private:
         // A copy: the Connection may queue more, or give up its output, while the
         // socket writes.
         writeBuffer_.clear();
-        connection_->copyPending(writeBuffer_, kWriteChunk);
+        connection_->handOver(writeBuffer_, kWriteChunk);
         writing_ = true;
         asio::async_write(socket_, asio::buffer(writeBuffer_), [self = shared_from_this()](const std::error_code& ec,
                                                                                            std::size_t n) {

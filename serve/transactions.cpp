@@ -27,13 +27,14 @@ Step closing(std::string why) {
     return s;
 }
 
-}  // namespace
-
+// An operation in words, for --verbose: its name, code, transaction and parameters.
 std::string describeOperation(const Operation& o) {
     std::string text = describeCode(o.code) + " (transaction " + std::to_string(o.transaction) + ")";
     for (uint32_t p : o.params) text += " " + hex4(p);
     return text;
 }
+
+}  // namespace
 
 Step Transactions::handle(uint32_t type, std::span<const uint8_t> payload) {
     const std::string within = " within transaction " + std::to_string(operation_.transaction);

@@ -28,7 +28,6 @@ public:
     // A data phase is under way (its operation is operation()).
     bool midTransaction() const { return phase_ != Phase::Idle; }
     const Operation& operation() const { return operation_; }
-    const Camera& camera() const { return camera_; }
     // Bytes of the initiator's data phase held so far.
     std::size_t dataBytes() const { return data_.size(); }
 
@@ -41,7 +40,5 @@ private:
     uint64_t dataTotal_ = 0;
     Bytes data_;
 };
-
-std::string describeOperation(const Operation& o);
 
 }  // namespace serve

@@ -97,11 +97,7 @@ public:
     // Everything waiting is taken by the initiator.
     Bytes takeAll() {
         Bytes out;
-        while (!connection.pending().empty()) {
-            const std::span<const uint8_t> p = connection.pending();
-            out.insert(out.end(), p.begin(), p.end());
-            keep(connection.wrote(p.size(), now));
-        }
+        while (connection.pendingBytes() != 0) keep(connection.wrote(connection.handOver(out, SIZE_MAX), now));
         return out;
     }
     void drop() { keep(connection.dropped("", now)); }
@@ -178,7 +174,7 @@ TEST_P(ConnectionTimeout, FiresAtItsTimeAndNotBefore) {
     d.wait(1ms);
     EXPECT_TRUE(d.connection.closed()) << "still open" << d.logText();
     EXPECT_TRUE(d.logged(c.logged)) << d.logText();
-    EXPECT_TRUE(d.connection.pending().empty()) << "something is still to be written";
+    EXPECT_EQ(d.connection.pendingBytes(), 0u) << "something is still to be written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                         }
                     },
                     1200ms, "refused: a packet was not whole within 1000 ms of its first byte (9 bytes of it came)"},
-        TimeoutCase{"DataPhaseAnnouncedAndNothingSent",
+        TimeoutCase{"DataPhaseAnnouncedOnly",
                     [](Driven& d) {
                         initialise(d);
                         d.send(request(op::kSetDevicePropValue, 1, {0xD00A}, packet::kDataOut));
@@ -217,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "refused: the data phase of transaction 1 (SetDevicePropValue 0x1016) did not end within 1500 ms"},
         // Start Data, one byte of a Data packet, then silence: the packet's own
         // timeout comes first.
-        TimeoutCase{"DataPhaseStalledWithinAPacket",
+        TimeoutCase{"DataPhaseStalledMidPacket",
                     [](Driven& d) {
                         initialise(d);
                         d.send(request(op::kSetDevicePropValue, 1, {0xD00A}, packet::kDataOut));
@@ -227,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     1100ms, "refused: a packet was not whole within 1000 ms"},
         // Whole packets that never end the data phase.
-        TimeoutCase{"DataPhaseDrippedInWholePackets",
+        TimeoutCase{"DataPhaseDripped",
                     [](Driven& d) {
                         initialise(d);
                         d.send(request(op::kSetDevicePropValue, 1, {0xD00A}, packet::kDataOut));
@@ -286,7 +282,7 @@ TEST(ConnectionTimeout, ZeroTurnsATimeoutOff) {
 
 // --- The write budget ------------------------------------------------------------
 
-TEST(ConnectionBudget, AnInitiatorThatTakesNoAnswersStopsBeingReadAndIsServedWhenItTakesThem) {
+TEST(ConnectionBudget, UnreadAnswersPauseReadingUntilTaken) {
     ConnectionLimits limits;
     limits.writeBudget = 4096;
     Pairings pairings;
@@ -310,7 +306,7 @@ TEST(ConnectionBudget, AnInitiatorThatTakesNoAnswersStopsBeingReadAndIsServedWhe
     Bytes all;
     while (d.connection.pendingBytes() != 0) {
         Bytes part;
-        d.connection.copyPending(part, 1500);
+        d.connection.handOver(part, 1500);
         all.insert(all.end(), part.begin(), part.end());
         d.connection.wrote(part.size(), d.now);
         ASSERT_LE(d.connection.pendingBytes(), limits.writeBudget + answer);
@@ -338,7 +334,7 @@ TEST(ConnectionBudget, EventsBeyondTheBudgetAreDroppedAndLoggedOnce) {
     ASSERT_EQ(packetsOf(event.takeAll()).at(0).type, packet::kInitEventAck);
     for (int i = 0; i < 200; ++i) event.event(Response{event::kDevicePropChanged, 1, {0xD00A}});
     EXPECT_LE(event.connection.pendingBytes(), limits.writeBudget);
-    EXPECT_FALSE(event.connection.pending().empty());
+    EXPECT_NE(event.connection.pendingBytes(), 0u);
     EXPECT_EQ(std::count_if(event.log.begin(), event.log.end(),
                             [](const std::string& l) { return l.find("event dropped") != std::string::npos; }),
               1)
@@ -347,7 +343,7 @@ TEST(ConnectionBudget, EventsBeyondTheBudgetAreDroppedAndLoggedOnce) {
 
 // --- Pairing --------------------------------------------------------------------
 
-TEST(ConnectionPairing, AnEventConnectionJoinsOnlyAnAckedCommandConnectionOfItsHostAndModel) {
+TEST(ConnectionPairing, JoinsOnlyAnAckedCommandConnectionOfItsHostAndModel) {
     Pairings pairings;
     Driven command(pairings);
     command.send(initCommandRequest({1}, "test"));
@@ -371,10 +367,11 @@ TEST(ConnectionPairing, AnEventConnectionJoinsOnlyAnAckedCommandConnectionOfItsH
             EXPECT_EQ(joined.joined->lock(), command.owner) << a.what;
         }
     };
-    // Before its initiator has the Ack, nobody can know the number.
-    attempt({"before the Ack is written", "192.0.2.1", &fennicK6(), false});
-    command.connection.wrote(command.connection.pendingBytes() - 1, command.now);
-    attempt({"before the Ack's last byte is written", "192.0.2.1", &fennicK6(), false});
+    // Before its initiator can have the Ack, nobody can know the number.
+    attempt({"before the Ack is handed to the socket", "192.0.2.1", &fennicK6(), false});
+    Bytes part;
+    command.connection.handOver(part, command.connection.pendingBytes() - 1);
+    attempt({"before the Ack's last byte is handed over", "192.0.2.1", &fennicK6(), false});
     command.takeAll();
     attempt({"from another host", "192.0.2.99", &fennicK6(), false});
     attempt({"to another served model", "192.0.2.1", &fennicK1(), false});
@@ -430,7 +427,7 @@ TEST(ConnectionRefusal, NothingAfterARefusalThatClosesIsServed) {
     EXPECT_TRUE(d.logged("protocol version 2.0")) << d.logText();
     // Nor does anything sent later reach it.
     d.send(request(op::kGetDeviceInfo, 2));
-    EXPECT_TRUE(d.connection.pending().empty());
+    EXPECT_EQ(d.connection.pendingBytes(), 0u);
 }
 
 TEST(ConnectionRefusal, ADataPhaseOnAnOperationThatTakesNoneIsRefusedAndLogged) {
