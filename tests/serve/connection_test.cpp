@@ -415,6 +415,106 @@ TEST(ConnectionPairing, AClosedCommandConnectionCanNoLongerBeJoined) {
 
 // --- Refusals --------------------------------------------------------------------
 
+// Every malformed packet and out-of-place packet is refused, closes the connection
+// and is logged in one line naming what was wrong.
+struct MalformedCase {
+    const char* name;
+    const char* before;  // "none", "command" (past the Ack, in a session) or "event"
+    Bytes bytes;
+    uint32_t answered;  // the packet answered before closing, 0: none
+    const char* logged;
+};
+
+class ConnectionMalformed : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(ConnectionMalformed, IsRefusedClosedAndLogged) {
+    const MalformedCase& c = GetParam();
+    Pairings pairings;
+    Driven command(pairings);
+    Driven* d = &command;
+    std::optional<Driven> event;
+    if (std::string(c.before) != "none") initialise(command);
+    if (std::string(c.before) == "event") {
+        event.emplace(pairings);
+        event->send(initEventRequest(command.connection.number()));
+        ASSERT_EQ(packetsOf(event->takeAll()).at(0).type, packet::kInitEventAck);
+        d = &*event;
+    }
+    d->send(c.bytes);
+    EXPECT_TRUE(d->connection.closed()) << d->logText();
+    const std::vector<Packet> answered = packetsOf(d->takeAll());
+    EXPECT_EQ(answered.empty() ? 0u : answered.back().type, c.answered);
+    EXPECT_TRUE(d->logged(c.logged)) << d->logText();
+}
+
+Bytes withPayload(uint32_t type, Bytes payload) { return packetOf(type, payload); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectionMalformed,
+    testing::Values(
+        MalformedCase{"InitNameUnterminated", "none",
+                      withPayload(packet::kInitCommandRequest, concat({Bytes(16, 0), {'a', 0, 'b', 0}, {0, 0, 1, 0}})),
+                      packet::kInitFail, "friendly name is not one null-terminated string"},
+        MalformedCase{"InitEventShort", "none", withPayload(packet::kInitEventRequest, {1, 0, 0}), packet::kInitFail,
+                      "Init Event Request of 3 payload bytes, not 4"},
+        MalformedCase{"OperationOddLength", "command", withPayload(packet::kOperationRequest, Bytes(11, 0)), 0,
+                      "Operation Request of 11 payload bytes"},
+        MalformedCase{"OperationDataPhase3", "command",
+                      withPayload(packet::kOperationRequest, {3, 0, 0, 0, 0x01, 0x10, 1, 0, 0, 0}), 0,
+                      "Operation Request with data phase 3"},
+        MalformedCase{"OperationWithinADataPhase", "command",
+                      concat({request(op::kSetDevicePropValue, 1, {0xD00A}, packet::kDataOut),
+                              request(op::kGetDeviceInfo, 2)}),
+                      0, "Operation Request within the data phase of transaction 1"},
+        MalformedCase{"StartDataShort", "command",
+                      concat({request(op::kSetDevicePropValue, 1, {0xD00A}, packet::kDataOut),
+                              withPayload(packet::kStartData, Bytes(8, 0))}),
+                      0, "Start Data of 8 payload bytes, not 12"},
+        MalformedCase{"StartDataForNothing", "command", startData(1, 1), 0, "Start Data for transaction 1 that awaits none"},
+        MalformedCase{"StartDataForAnother", "command",
+                      concat({request(op::kSetDevicePropValue, 1, {0xD00A}, packet::kDataOut), startData(2, 1)}), 0,
+                      "Start Data for transaction 2 within transaction 1"},
+        MalformedCase{"DataShort", "command",
+                      concat({request(op::kSetDevicePropValue, 1, {0xD00A}, packet::kDataOut), startData(1, 1),
+                              withPayload(packet::kData, {1, 0})}),
+                      0, "data packet of 2 payload bytes"},
+        MalformedCase{"CancelShort", "command", withPayload(packet::kCancel, {1, 0}), 0, "Cancel of 2 payload bytes, not 4"},
+        MalformedCase{"ResponseFromTheInitiator", "command", withPayload(packet::kOperationResponse, Bytes(6, 0)), 0,
+                      "Operation Response on the command connection"},
+        MalformedCase{"OperationOnTheEventConnection", "event", request(op::kGetDeviceInfo, 1), 0,
+                      "refused: Operation Request on the event connection"}),
+    [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+
+TEST(ConnectionRefusal, ADropIsLoggedWithWhatWasUnderWay) {
+    struct Drop {
+        const char* name;
+        Bytes before;
+        std::string error;
+        const char* logged;  // empty: nothing logged
+    };
+    const Drop drops[] = {
+        {"between transactions", {}, "", ""},
+        {"within a packet", Bytes{20, 0, 0, 0, 6}, "", "refused: the connection dropped within a packet (5 bytes of it came)"},
+        {"within a data phase", request(op::kSetDevicePropValue, 1, {0xD00A}, packet::kDataOut), "",
+         "refused: the connection dropped within transaction 1 (SetDevicePropValue 0x1016, data phase under way)"},
+        {"on an error", {}, "Connection timed out", "closed: Connection timed out"},
+    };
+    for (const Drop& drop : drops) {
+        Pairings pairings;
+        Driven d(pairings);
+        initialise(d);
+        if (!drop.before.empty()) d.send(drop.before);
+        const Actions a = d.connection.dropped(drop.error, d.now);
+        EXPECT_TRUE(d.connection.closed()) << drop.name;
+        if (std::string(drop.logged).empty()) {
+            EXPECT_TRUE(a.log.empty()) << drop.name;
+        } else {
+            ASSERT_EQ(a.log.size(), 1u) << drop.name;
+            EXPECT_NE(a.log[0].find(drop.logged), std::string::npos) << a.log[0];
+        }
+    }
+}
+
 TEST(ConnectionRefusal, NothingAfterARefusalThatClosesIsServed) {
     Pairings pairings;
     Driven d(pairings);
