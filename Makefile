@@ -280,9 +280,12 @@ bench-instructions: native-release
 # minimal blocking loopback server in the same process; the table into BENCHMARKS.md
 # between <!-- bench-serve:begin/end -->.
 BENCH_SERVE_TABLE ?= build/native-release/serve/bench-serve.md
+BENCH_SERVE_CPU_TABLE ?= build/native-release/serve/bench-serve-one-cpu.md
+BENCH_SERVE_CPU ?= 0
 bench-serve: native-release
 	build/native-release/serve/camdb_bench_serve --markdown $(BENCH_SERVE_TABLE) </dev/null
-	$(PYTHON) bench/update_doc.py BENCHMARKS.md serve=$(BENCH_SERVE_TABLE)
+	build/native-release/serve/camdb_bench_serve --cpu $(BENCH_SERVE_CPU) --markdown $(BENCH_SERVE_CPU_TABLE) </dev/null
+	$(PYTHON) bench/update_doc.py BENCHMARKS.md serve=$(BENCH_SERVE_TABLE) serve-one-cpu=$(BENCH_SERVE_CPU_TABLE)
 
 # make bench, then its table and the instruction counts into BENCHMARKS.md, between
 # the markers <!-- bench-figures:begin/end --> and <!-- bench-instructions:begin/end -->.

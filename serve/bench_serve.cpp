@@ -3,8 +3,11 @@
 // the same process, a thread per connection, that answers the same bytes prepared
 // in advance (only the transaction ID patched in). Both are driven by the same
 // client (serve/client.h), so the client's own cost is in both columns.
-//   camdb_bench_serve [--markdown FILE] [--rounds N] [--clients N]
+// With --cpu N everything (server, floor and clients) runs on that one CPU, and the
+// server on one thread: the ratio then compares work, not how the scheduler spreads it.
+//   camdb_bench_serve [--markdown FILE] [--rounds N] [--clients N] [--cpu N]
 #include <arpa/inet.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -196,12 +199,23 @@ Figures measure(uint16_t port, int clients, int rounds, const std::vector<uint16
 
 int main(int argc, char** argv) {
     std::string markdown;
-    int rounds = 20000, manyRounds = 2000, many = 64;
+    int rounds = 20000, manyRounds = 2000, many = 64, cpu = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--markdown") markdown = argv[i + 1];
         else if (a == "--rounds") rounds = std::atoi(argv[i + 1]);
         else if (a == "--clients") many = std::atoi(argv[i + 1]);
+        else if (a == "--cpu") cpu = std::atoi(argv[i + 1]);
+    }
+    if (cpu >= 0) {
+        // Before any thread starts: every thread inherits it.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) {
+            std::perror("camdb_bench_serve: sched_setaffinity");
+            return 1;
+        }
     }
     ModelOptions options;
     options.deviceVersion = "bench";
@@ -211,6 +225,7 @@ int main(int argc, char** argv) {
 
     ServerOptions serverOptions;
     serverOptions.log = [](const std::string&) {};
+    if (cpu >= 0) serverOptions.threads = 1;
     Server server(serverOptions);
     const uint16_t servePort = server.listen(model, "127.0.0.1", 0);
     server.start();
@@ -236,17 +251,25 @@ int main(int argc, char** argv) {
 
     char line[512];
     std::string table =
-        "| Clients | Round trips | camdb serve p50 | p99 | throughput | floor p50 | p99 | throughput | p50 ratio |\n"
-        "|---|---|---|---|---|---|---|---|---|\n";
+        "| Clients | Round trips | camdb serve p50 | p99 | throughput | floor p50 | p99 | throughput | p50 ratio | "
+        "throughput ratio |\n"
+        "|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Row& r : rows) {
         std::snprintf(line, sizeof line,
-                      "| %d | %d x %d | %.1f us | %.1f us | %.0f /s | %.1f us | %.1f us | %.0f /s | %.2f |\n", r.clients,
-                      r.clients, r.rounds, r.serve.p50us, r.serve.p99us, r.serve.perSecond, r.floor.p50us,
-                      r.floor.p99us, r.floor.perSecond, r.serve.p50us / r.floor.p50us);
+                      "| %d | %d x %d | %.1f us | %.1f us | %.0f /s | %.1f us | %.1f us | %.0f /s | %.2f | %.2f |\n",
+                      r.clients, r.clients, r.rounds, r.serve.p50us, r.serve.p99us, r.serve.perSecond, r.floor.p50us,
+                      r.floor.p99us, r.floor.perSecond, r.serve.p50us / r.floor.p50us,
+                      r.serve.perSecond / r.floor.perSecond);
         table += line;
     }
-    std::snprintf(line, sizeof line, "\nGetDevicePropDesc of every property of \"%s\" in turn, %u cores.\n", kModel,
-                  std::thread::hardware_concurrency());
+    if (cpu >= 0)
+        std::snprintf(line, sizeof line,
+                      "\nGetDevicePropDesc of every property of \"%s\" in turn, everything on CPU %d, the server on "
+                      "one thread.\n",
+                      kModel, cpu);
+    else
+        std::snprintf(line, sizeof line, "\nGetDevicePropDesc of every property of \"%s\" in turn, %u cores.\n",
+                      kModel, std::thread::hardware_concurrency());
     table += line;
     std::fputs(table.c_str(), stdout);
     if (!markdown.empty()) std::ofstream(markdown) << table;

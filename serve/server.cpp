@@ -179,13 +179,12 @@ private:
         });
     }
 
+    // The timer is moved only to an earlier time: one that fires before the
+    // Connection's deadline finds nothing due and is armed again, which costs less
+    // than re-arming at every packet (a deadline moves with each one).
     void armTimer(std::optional<TimePoint> deadline) {
-        if (deadline == armed_) return;
+        if (!deadline || (armed_ && *armed_ <= *deadline)) return;
         armed_ = deadline;
-        if (!deadline) {
-            timer_.cancel();
-            return;
-        }
         timer_.expires_at(*deadline);
         timer_.async_wait([self = shared_from_this()](const std::error_code& ec) {
             if (ec || self->finished_) return;
