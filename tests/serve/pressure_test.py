@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """camdb serve under pressure, as a child process of the optimised build, measured
 from outside: its memory with clients that pipeline requests and read nothing,
-and its CPU and log with its descriptor table exhausted.
+and its CPU and log with its descriptor table exhausted; and what an operator sees
+of it: the addresses --listen takes and prints, --all on a taken port, the log.
 
 usage: pressure_test.py --camdb PATH/TO/camdb [unittest options]
 
@@ -82,18 +83,18 @@ def session(port):
 
 
 class Served:
-    def __init__(self, *args, limit_files=None):
+    def __init__(self, *args, limit_files=None, listen="127.0.0.1:0", printed=r"127\.0\.0\.1"):
         def lower_limit():
             if limit_files:
                 resource.setrlimit(resource.RLIMIT_NOFILE, (limit_files, limit_files))
         self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([ARGS.camdb, "serve", "Fennic K6", "--listen", "127.0.0.1:0", *args],
+        self.process = subprocess.Popen([ARGS.camdb, "serve", "Fennic K6", "--listen", listen, *args],
                                         stdout=subprocess.PIPE, stderr=self.log, text=True,
                                         stdin=subprocess.DEVNULL, preexec_fn=lower_limit)
         lines = queue.Queue()
         threading.Thread(target=lambda: lines.put(self.process.stdout.readline()), daemon=True).start()
         line = lines.get(timeout=START_TIMEOUT)
-        m = re.match(r"^127\.0\.0\.1:(\d+) ", line)
+        m = re.match(printed + r":(\d+) ", line)
         assert m, line
         self.port = int(m.group(1))
 
@@ -107,6 +108,8 @@ class Served:
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def log_lines(self):
+        if self.log.closed:
+            return self.saved_log
         self.log.seek(0)
         return self.log.read().decode("utf-8", "replace").splitlines()
 
@@ -118,6 +121,10 @@ class Served:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        self.process.stdout.close()
+        if not self.log.closed:
+            self.saved_log = self.log_lines()
+            self.log.close()
 
 
 class Pressure(unittest.TestCase):
@@ -134,6 +141,7 @@ class Pressure(unittest.TestCase):
         time.sleep(0.3)
         before = served.rss()
         sessions = [session(served.port) for _ in range(clients)]
+        self.addCleanup(lambda: [s.close() for pair in sessions + warm for s in pair])
         requests = b"".join(operation(0x1014, t, 0xD032) for t in range(1, 4500))  # about 80 KB
         for command, _ in sessions:
             command.setblocking(False)
@@ -148,9 +156,11 @@ class Pressure(unittest.TestCase):
               f"({growth / clients / 1024:.0f} KiB each; the bound is {bound / 2**20:.1f} MiB)", file=sys.stderr)
         self.assertLess(growth, bound)
         # Served still: a new session gets its answers.
-        command, _ = session(served.port)
+        command, events = session(served.port)
         command.sendall(operation(0x1014, 1, 0xD00A))
         self.assertEqual([read_packet(command)[0] for _ in range(3)], [9, 12, 7])
+        command.close()
+        events.close()
 
     def test_exhausted_descriptors_pause_accepting_and_it_accepts_again_when_they_free_up(self):
         served = Served("--threads", "1", limit_files=24)
@@ -176,7 +186,7 @@ class Pressure(unittest.TestCase):
         deadline = time.monotonic() + 10
         while True:
             try:
-                command, _ = session(served.port)
+                command, events = session(served.port)
                 break
             except (OSError, AssertionError, ConnectionError):
                 if time.monotonic() > deadline:
@@ -185,6 +195,7 @@ class Pressure(unittest.TestCase):
         command.sendall(operation(0x1014, 1, 0xD00A))
         self.assertEqual([read_packet(command)[0] for _ in range(3)], [9, 12, 7])
         command.close()
+        events.close()
         if ARGS.gphoto2:
             home = tempfile.TemporaryDirectory(prefix="camdb-pressure-")
             self.addCleanup(home.cleanup)
@@ -193,6 +204,52 @@ class Pressure(unittest.TestCase):
                                capture_output=True, text=True, env=env, timeout=60, stdin=subprocess.DEVNULL)
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertIn("Model: Fennic K6\n", r.stdout)
+
+
+class Operable(unittest.TestCase):
+    def test_listen_takes_host_names_and_bracketed_ipv6_and_prints_them_so(self):
+        served = Served(listen="localhost:0", printed="localhost")
+        self.addCleanup(served.stop)
+        for s in session(served.port):  # localhost's IPv4 address
+            s.close()
+        try:
+            probe = socket.socket(socket.AF_INET6)
+            probe.bind(("::1", 0))
+            probe.close()
+        except OSError as e:
+            self.skipTest(f"no IPv6 loopback on this machine ({e})")
+        served6 = Served(listen="[::1]:0", printed=r"\[::1\]")
+        self.addCleanup(served6.stop)
+        socket.create_connection(("::1", served6.port), timeout=5).close()
+
+    def test_all_binds_every_port_before_it_prints_and_a_taken_one_is_the_one_error(self):
+        taken = socket.socket()
+        taken.bind(("127.0.0.1", 0))
+        taken.listen()
+        self.addCleanup(taken.close)
+        port = taken.getsockname()[1]
+        first = port - 3  # the fourth model's port is taken
+        r = subprocess.run([ARGS.camdb, "serve", "--all", "--listen", f"127.0.0.1:{first}"], capture_output=True,
+                           text=True, timeout=30, stdin=subprocess.DEVNULL)
+        self.assertEqual(r.returncode, 4, r.stderr)
+        self.assertEqual(r.stdout, "")
+        # The first port taken (another program may hold one below ours) is the one error.
+        lines = r.stderr.strip().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        m = re.fullmatch(r"camdb: cannot listen on 127\.0\.0\.1:(\d+): Address already in use", lines[0])
+        self.assertTrue(m and first <= int(m.group(1)) <= port, lines)
+
+    def test_log_lines_escape_what_a_client_sends(self):
+        served = Served("--verbose")
+        sock = socket.create_connection(("127.0.0.1", served.port), timeout=5)
+        sock.sendall(init_command("cam\ncamdb serve: forged"))
+        read_packet(sock)
+        sock.close()
+        time.sleep(0.3)
+        served.stop()
+        lines = served.log_lines()
+        self.assertFalse([l for l in lines if l.startswith("camdb serve: forged")], lines)
+        self.assertTrue([l for l in lines if 'from "cam\\x0Acamdb serve: forged"' in l], lines)
 
 
 def main():
