@@ -548,6 +548,27 @@ TEST(ConnectionRefusal, ADataPhaseOnAnOperationThatTakesNoneIsRefusedAndLogged) 
     EXPECT_EQ(parseResponse(next[2].payload).value->code, rc::kOk);
 }
 
+TEST(ConnectionCancel, ACancelWithinADataPhaseEndsItsTransactionAndTheNextGoesOn) {
+    Pairings pairings;
+    Driven d(pairings);
+    initialise(d);
+    d.send(concat({request(op::kSetDevicePropValue, 1, {0xD00A}, packet::kDataOut), startData(1, 1), cancel(1)}));
+    const std::vector<Packet> answered = packetsOf(d.takeAll());
+    ASSERT_EQ(answered.size(), 1u);
+    const Parsed<Response> r = parseResponse(answered[0].payload);
+    EXPECT_EQ(r.value->code, rc::kTransactionCancelled);
+    EXPECT_EQ(r.value->transaction, 1u);
+    EXPECT_TRUE(d.logged("transaction 1 cancelled by the initiator")) << d.logText();
+    EXPECT_FALSE(d.connection.deadline()) << "the data phase's deadline outlived it";
+    // The value was not set, and transaction 2 is the next.
+    d.send(request(op::kGetDevicePropValue, 2, {0xD00A}));
+    const std::vector<Packet> value = packetsOf(d.takeAll());
+    ASSERT_EQ(value.size(), 3u);
+    EXPECT_EQ(parseResponse(value[2].payload).value->code, rc::kOk);
+    EXPECT_EQ(parseDataChunk(value[1].payload).value->bytes[0], 0u);
+    EXPECT_TRUE(d.events.empty());
+}
+
 TEST(ConnectionRefusal, RefusalsThatKeepAConnectionAreLoggedOnceASecondWithACount) {
     Pairings pairings;
     Driven d(pairings);
