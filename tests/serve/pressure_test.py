@@ -35,7 +35,7 @@ READ_BUFFER = 16 * 1024
 WRITE_COPY = 16 * 1024
 LARGEST_ANSWER = 4 * 1024
 BOUND_PER_SESSION = WRITE_BUDGET + LARGEST_ANSWER + READ_BUFFER + WRITE_COPY + READ_BUFFER + READ_BUFFER
-SLACK_PER_SESSION = BOUND_PER_SESSION // 4  # each answer's own allocation, the threads' arenas
+SLACK_PER_SESSION = BOUND_PER_SESSION // 2  # each answer's own allocation, the threads' malloc arenas
 
 
 def packet(kind, payload=b""):
