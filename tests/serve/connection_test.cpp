@@ -9,11 +9,13 @@
 #include <memory>
 
 #include "camdb/camdb.hpp"
+#include "packets.h"
 #include "serve/connection.h"
 
 namespace {
 
 using namespace serve;
+using namespace serve_test;
 using namespace std::chrono_literals;
 
 const Model& fennicK6() {
@@ -32,37 +34,6 @@ const Model& fennicK1() {
         return *Model::load("Fennic K1", o);
     }();
     return model;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-Bytes request(uint16_t code, uint32_t transaction, std::vector<uint32_t> params = {},
-              uint32_t dataPhase = packet::kNoDataOrDataIn) {
-    return operationRequest(Operation{dataPhase, code, transaction, std::move(params)});
-}
-
-Bytes startData(uint32_t transaction, uint64_t total) {
-    Bytes p;
-    put32(p, transaction);
-    put64(p, total);
-    return packetOf(packet::kStartData, p);
-}
-
-Bytes endData(uint32_t transaction, const Bytes& data) {
-    Bytes p;
-    put32(p, transaction);
-    p.insert(p.end(), data.begin(), data.end());
-    return packetOf(packet::kEndData, p);
-}
-
-Bytes cancel(uint32_t transaction) {
-    Bytes p;
-    put32(p, transaction);
-    return packetOf(packet::kCancel, p);
 }
 
 struct Packet {

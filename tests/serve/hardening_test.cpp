@@ -9,6 +9,7 @@
 
 #include <asio.hpp>
 
+#include "packets.h"
 #include "serve_test_support.h"
 
 namespace {
@@ -25,12 +26,6 @@ ServerOptions shortTimeouts() {
     options.packetTimeout = 300ms;
     options.dataPhaseTimeout = 400ms;
     return options;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 // How long the server takes to close `p`, which must happen within `limit`.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "serve/camera.h"
+#include "packets.h"
 #include "serve_test_support.h"
 
 namespace {
@@ -316,30 +317,8 @@ TEST_P(ServeBadInput, IsRefusedAndLogged) {
 }
 
 Bytes operationThenStart(uint32_t transaction, uint64_t total) {
-    Operation o;
-    o.code = op::kSetDevicePropValue;
-    o.transaction = transaction;
-    o.params = {0xD00A};
-    o.dataPhase = packet::kDataOut;
-    Bytes b = operationRequest(o);
-    Bytes start;
-    put32(start, transaction);
-    put64(start, total);
-    const Bytes s = packetOf(packet::kStartData, start);
-    b.insert(b.end(), s.begin(), s.end());
-    return b;
-}
-
-Bytes endData(uint32_t transaction, Bytes data) {
-    Bytes p;
-    put32(p, transaction);
-    p.insert(p.end(), data.begin(), data.end());
-    return packetOf(packet::kEndData, p);
-}
-
-Bytes concat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    return concat({request(op::kSetDevicePropValue, transaction, {0xD00A}, packet::kDataOut),
+                   startData(transaction, total)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -360,12 +339,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"EventRequestForNoConnection", false, [] { return initEventRequest(999); }, packet::kInitFail,
                  "Init Event Request for connection 999, which awaits no event connection"},
         BadInput{"DataLongerThanStartData", true,
-                 [] { return concat(operationThenStart(0, 1), endData(0, {1, 2, 3, 4})); }, 0,
+                 [] { return concat({operationThenStart(0, 1), endData(0, {1, 2, 3, 4})}); }, 0,
                  "carries more than Start Data's 1 bytes"},
         BadInput{"DataPhaseAboveLimit", true, [] { return operationThenStart(0, 2u << 20); }, 0,
                  "a data phase of 2097152 bytes is above the limit"},
         BadInput{"DataForAnotherTransaction", true,
-                 [] { return concat(operationThenStart(0, 1), endData(7, {1})); }, 0,
+                 [] { return concat({operationThenStart(0, 1), endData(7, {1})}); }, 0,
                  "End Data for transaction 7 within transaction 0"},
         BadInput{"DataWithoutOperation", true, [] { return endData(0, {1}); }, 0, "End Data without Start Data"},
         BadInput{"SilentWithinAPacket", true, [] { return Bytes{20, 0, 0, 0, 6}; }, 0,
@@ -382,7 +361,7 @@ TEST(ServeBadInput, ADataPhaseShorterThanStartDataGetsIncompleteTransfer) {
     Served s(kModel);
     Client c = s.client();
     c.transact(op::kOpenSession, {1});
-    c.command().send(concat(operationThenStart(1, 4), endData(1, {5})));
+    c.command().send(concat({operationThenStart(1, 4), endData(1, {5})}));
     const auto [h, payload] = c.command().receive();
     ASSERT_EQ(h.type, packet::kOperationResponse);
     EXPECT_EQ(parseResponse(payload).value->code, rc::kIncompleteTransfer);
@@ -503,10 +482,9 @@ TEST(ServeTransport, RequestsSplitAcrossWritesAndSeveralInOneWriteAreAnswered) {
     Served s(kModel);
     Client c = s.client();
     c.transact(op::kOpenSession, {1});
-    const Bytes request = operationRequest(Operation{1, op::kGetDevicePropDesc, 1, {0xD00A}});
-    for (uint8_t b : request) c.command().send(Bytes{b});  // a byte at a time
-    Bytes two = concat(operationRequest(Operation{1, op::kGetDevicePropDesc, 2, {0xD00C}}),
-                       operationRequest(Operation{1, op::kGetDevicePropDesc, 3, {0xD010}}));
+    const Bytes one = request(op::kGetDevicePropDesc, 1, {0xD00A});
+    for (uint8_t b : one) c.command().send(Bytes{b});  // a byte at a time
+    Bytes two = concat({request(op::kGetDevicePropDesc, 2, {0xD00C}), request(op::kGetDevicePropDesc, 3, {0xD010})});
     c.command().send(two);
     for (int i = 0; i < 3; ++i) {
         const auto [h, start] = c.command().receive();
