@@ -234,8 +234,8 @@ std::string gapsHtml(const Catalogue& c) {
         const Gap& gap = c.gaps[i];
         std::string codes;
         for (uint16_t code : gap.codes) codes += (codes.empty() ? "" : ", ") + codeText(code);
-        out += fmt::format("<li id=\"{}\">{}<b>{}</b>, <code>{}</code>: {}.</li>\n", gapAnchor(i),
-                           gap.modelId ? modelAttribute(*gap.modelId) : "", esc(gap.name), codes, esc(gap.reason));
+        out += fmt::format("<li id=\"{}\"><b>{}</b>, <code>{}</code>: {}.</li>\n", gapAnchor(i), esc(gap.name), codes,
+                           esc(gap.reason));
     }
     return out + "</ol>\n</section>\n";
 }
