@@ -270,11 +270,15 @@ std::string propertyCountOthers(const PropertyCount& count, std::size_t shown) {
     return out;
 }
 
+std::string propertyCountText(const PropertyCount& count, const std::optional<int32_t>& mode, std::size_t shown) {
+    const std::string others = propertyCountOthers(count, shown);
+    const std::string head = fmt::format("{} propert{}", shown, shown == 1 ? "y" : "ies");
+    if (others.empty()) return head;
+    return fmt::format("{} with {}, {}", head, mode ? "mode " + modeText(*mode) : "no mode", others);
+}
+
 std::string propertyCountText(const PropertyCount& count) {
-    const std::string others = propertyCountOthers(count, count.withNoMode);
-    const std::string head =
-        fmt::format("{} propert{}", count.withNoMode, count.withNoMode == 1 ? "y" : "ies");
-    return others.empty() ? head : fmt::format("{} with no mode, {}", head, others);
+    return propertyCountText(count, std::nullopt, count.withNoMode);
 }
 
 }  // namespace inspector

@@ -101,6 +101,8 @@ PropertyCount countProperties(const std::vector<PropertyAnswers>& answers);
 PropertyCount countProperties(const Catalogue& catalogue, std::string_view key);
 // "21 properties", or "20 properties with no mode, 21 with mode 1 or 4".
 std::string propertyCountText(const PropertyCount& count);
+// The same for `shown` properties of one mode: "21 properties with mode 4, 20 with no mode".
+std::string propertyCountText(const PropertyCount& count, const std::optional<int32_t>& mode, std::size_t shown);
 // The counts that differ from `shown` (that of the mode asked): "21 with mode 1 or 4",
 // or "" when none does.
 std::string propertyCountOthers(const PropertyCount& count, std::size_t shown);

@@ -14,6 +14,7 @@
 #include "camdb/camdb.hpp"
 #include "commands.h"
 #include "library_version.h"
+#include "model.h"
 #include "serve/server.h"
 
 namespace inspector {
@@ -109,8 +110,10 @@ int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
             return fail(kExitFailure, fmt::format("cannot listen on {}:{}: {}", address, wanted, e.what()));
         }
         // The port map: one line per model, what a client needs to reach it.
-        std::printf("%s:%u  0x%08X  \"%s\"  %zu properties%s\n", address.c_str(), bound, m.modelId(), m.key().c_str(),
-                    m.properties().size(), options.standard ? ", standard layout" : "");
+        const std::string count =
+            propertyCountText(countProperties(readProperties(m.key())), options.mode, m.properties().size());
+        std::printf("%s:%u  0x%08X  \"%s\"  %s%s\n", address.c_str(), bound, m.modelId(), m.key().c_str(),
+                    count.c_str(), options.standard ? ", standard layout" : "");
     }
     std::fflush(stdout);
     const int signal = server.runUntilSignal();
