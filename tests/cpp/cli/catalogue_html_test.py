@@ -4,11 +4,14 @@
 
 What the page shows is held against `camdb dump`, the inspector's other complete
 answer, so a page that drops a model, a code or a cell, or disagrees with the
-library, fails. The layout is measured at 1280 and 390 px (no sideways scrolling of
-the page, a matrix that keeps its labels, folded sheets), the comparison of two models
-is held against the dump, and axe-core, loaded into the browser beside the page and
-never into it, finds no accessibility violation with scripting on or off. Screenshots
-go into --out.
+library, fails; its data block, which its script reads, is the dump itself. The
+layout is measured at 1280 and 390 px (no sideways scrolling of the page, no table
+past the window's edge, a matrix that keeps its labels, folded sheets, a sheet's
+heading in view when an address opens it), the comparison of two models is held
+against the dump cell by cell, also on a page whose columns are reordered, and
+axe-core, loaded into the browser beside the page and never into it, finds no
+accessibility violation with scripting on or off. Each check is named and reported
+on its own (--only runs some); screenshots go into --out.
 """
 import argparse
 import base64
@@ -33,7 +36,7 @@ def check(ok, what):
 
 
 # How long one DevTools command, a page load or a condition may take. The page is
-# about 800 KB and a shared machine running ctest -j 8 beside other builds can be slow
+# over a megabyte and a shared machine running ctest -j 8 beside other builds can be slow
 # to lay it out: these bounds only catch a browser that is stuck, never pace the test.
 COMMAND_TIMEOUT = 120
 LOAD_TIMEOUT = 180
@@ -265,8 +268,9 @@ AXE_RUN = """(async () => {
 
 def axe_all(browser, axe_source, runs):
     """Runs axe-core over each (address, width, dark scheme, what) in a page of its own,
-    all at once: each run is a renderer's work of 20 s or so, mostly colour contrast
-    over every opened sheet, and they need not wait for each other."""
+    all at once: each run is a renderer's long work, mostly colour contrast over every
+    opened sheet (the test prints how long each took), and they need not wait for
+    each other."""
     started, pending, main = time.monotonic(), [], (browser.session, browser.frame)
     for address, width, dark, what in runs:
         target = browser.new_page()
