@@ -126,8 +126,10 @@ std::string headHtml(const std::string& version) {
     return fmt::format("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                        "<meta name=\"generator\" content=\"camdb inspector {}\">\n"
-                       "<title>camdb catalogue, library {}</title>\n<style>{}</style>\n</head>\n<body>\n",
-                       CAMDB_INSPECTOR_VERSION, esc(version), kCatalogueStyle);
+                       "<title>camdb catalogue, library {}</title>\n<style>{}{}@media {}{{{}{}}}{}</style>\n"
+                       "</head>\n<body>\n",
+                       CAMDB_INSPECTOR_VERSION, esc(version), kCatalogueStyle, sheetWideStyle(), kNarrow,
+                       kCatalogueCardStyle, sheetCardStyle(), kCataloguePrintStyle);
 }
 
 std::string headerHtml(const Catalogue& c, const std::string& version) {

@@ -43,6 +43,11 @@ std::string modelAttribute(uint32_t modelId);
 // The whole page.
 std::string pageHtml(const Catalogue& catalogue);
 
+// The style rules of the properties table's columns, by position: at full width, and
+// as cards.
+std::string sheetWideStyle();
+std::string sheetCardStyle();
+
 // A model's record items and its properties, in a folded sheet.
 std::string sheetHtml(const Catalogue& catalogue, const RecordView& record, const std::string& nameAnchor,
                       const ModelNames& names);

@@ -6,6 +6,9 @@
 
 namespace inspector {
 
+// Where the page turns its tables into cards.
+inline constexpr std::string_view kNarrow = "(max-width:40rem)";
+
 // Narrow text columns everywhere except the coverage matrix, which takes the window's
 // width and keeps its header row and name column in view while it scrolls in its own
 // box. Below 40rem the models list and the property sheets turn into cards, so the
@@ -69,9 +72,6 @@ dl.items ul.sizes li+li::before{content:none}
 .props{width:100%;font-size:.92em}
 .props thead th{position:sticky;top:0}
 .n{white-space:nowrap}
-.props td:nth-of-type(1){min-width:8rem}
-.props td:nth-of-type(7){min-width:9rem}
-.props td:nth-of-type(8){width:6rem}
 .props tr.none td{color:var(--muted)}
 .props details summary{cursor:pointer}
 .props details.more{display:inline}
@@ -91,7 +91,11 @@ dl.items ul.sizes li+li::before{content:none}
 #compare-table dl{display:grid;grid-template-columns:auto minmax(0,1fr);gap:0 .5rem;margin:0}
 #compare-table dt{color:var(--muted)}
 #compare-table dd{margin:0;min-width:0}
-@media (max-width:40rem){
+)";
+
+// What changes within kNarrow: the cards. The properties table's column rules, by
+// position, are written from its list of columns (sheetStyle in catalogue_html.h).
+inline constexpr std::string_view kCatalogueCardStyle = R"(
  body{padding:0 .5rem 2rem}
  dl.items{grid-template-columns:8.5rem minmax(0,1fr)}
  table.cards,table.cards tbody,table.cards tr,table.cards td,table.cards tbody th{display:block;width:auto}
@@ -102,7 +106,6 @@ dl.items ul.sizes li+li::before{content:none}
  .estimates{font-size:.85em}
  .matrix{font-size:.85rem}
  .matrix tbody th{white-space:normal;min-width:6rem;max-width:8.5rem}
- .props tr.none td:nth-of-type(3)::before{content:""}
  table.cards thead{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%)}
  table.cards tr{border:1px solid var(--line);margin:.4rem 0;padding:.2rem .4rem}
  table.cards td,table.cards tbody th{border:0;padding:.05rem 0}
@@ -113,20 +116,13 @@ dl.items ul.sizes li+li::before{content:none}
  #models table.cards td:nth-of-type(3)::before{content:"aliases: "}
  #models table.cards td.none{display:none}
  .props td::before{color:var(--muted)}
- .props td:nth-of-type(1){font-weight:600}
- .props td:nth-of-type(2)::before{content:"Modes: "}
- .props td:nth-of-type(3)::before{content:"Type: "}
- .props td:nth-of-type(4)::before{content:"Access: "}
- .props td:nth-of-type(5)::before{content:"Default: "}
- .props td:nth-of-type(6)::before{content:"Current: "}
- .props td:nth-of-type(7)::before{content:"Allowed: "}
- .props td:nth-of-type(8)::before{content:"Dataset: "}
- .props td:nth-of-type(9)::before{content:"Value call: "}
  .props tbody th{float:left;margin-right:.6rem}
  #compare-table,#compare-table thead,#compare-table tbody,#compare-table caption{display:block}
  #compare-table tr{display:grid;grid-template-columns:minmax(0,1fr) minmax(0,1fr)}
  #compare-table tr>:first-child{grid-column:1/-1;min-width:0}
-}
+)";
+
+inline constexpr std::string_view kCataloguePrintStyle = R"(
 @media print{
  .filter,.skip,nav,.back,#compare{display:none}
  body{font-size:9pt}

@@ -83,6 +83,35 @@ std::string recordHtml(const RecordView& r, const std::string& nameAnchor) {
 
 // ---- the properties
 
+// What a column of the properties table shows of a decoded description.
+enum class Field : uint8_t { None, DataType, Access, Default, Current, Allowed, Dataset };
+
+// The columns of the properties table, in order: its heading, the label a cell
+// takes where the table turns into cards, and the column's own style at full width
+// and as cards. The code is the row's header cell; the value call's cell spans the
+// rows of its code.
+struct SheetColumn {
+    std::string_view title;
+    std::string_view cardLabel;
+    Field field;
+    std::string_view wideStyle;
+    std::string_view cardStyle;
+};
+constexpr SheetColumn kSheetColumns[] = {
+    {"Code", "", Field::None, "", ""},
+    {"Property", "", Field::None, "min-width:8rem", "font-weight:600"},
+    {"Modes", "Modes", Field::None, "", ""},
+    {"Data type", "Type", Field::DataType, "", ""},
+    {"Access", "Access", Field::Access, "", ""},
+    {"Default", "Default", Field::Default, "", ""},
+    {"Current", "Current", Field::Current, "", ""},
+    {"Allowed values", "Allowed", Field::Allowed, "min-width:9rem", ""},
+    {"Dataset", "Dataset", Field::Dataset, "width:6rem", ""},
+    {"Value call", "Value call", Field::None, "", ""},
+};
+constexpr std::size_t kAnswerColumns = static_cast<std::size_t>(
+    std::ranges::count_if(kSheetColumns, [](const SheetColumn& c) { return c.field != Field::None; }));
+
 std::string allowedHtml(uint16_t code, const camdb::PropertyDescription& d, const ModelNames& names) {
     if (d.form != camdb::Form::Enumeration) return muted("no form");
     // A long list shows its first values and folds the rest, so that one property
@@ -106,17 +135,33 @@ std::string datasetHtml(const camdb::PropertyDescription& d, std::span<const uin
     return bytesDetails("bytes", size, bytes);
 }
 
+std::string fieldHtml(Field field, uint16_t code, const camdb::PropertyDescription& d, std::span<const uint8_t> bytes,
+                      const ModelNames& names) {
+    switch (field) {
+        case Field::DataType:
+            return fmt::format("<abbr title=\"data type code {}\">{}</abbr>", hex(static_cast<uint16_t>(d.dataType), 4),
+                               camdb::dataTypeName(d.dataType));
+        case Field::Access: return d.settable ? "get/set" : "get";
+        case Field::Default: return valueHtml(code, d.factoryDefault, names);
+        case Field::Current: return valueHtml(code, d.current, names);
+        case Field::Allowed: return allowedHtml(code, d, names);
+        case Field::Dataset: return datasetHtml(d, bytes);
+        case Field::None: break;
+    }
+    return "";
+}
+
 // The cells after the modes of one group's answer.
 std::string answerCells(uint16_t code, const ModeGroup& g, const ModelNames& names) {
     if (!g.description)
-        return fmt::format("<td colspan=\"5\">not decoded: {}</td><td>{}</td>", esc(g.decodeError),
+        return fmt::format("<td colspan=\"{}\">not decoded: {}</td><td>{}</td>", kAnswerColumns - 1,
+                           esc(g.decodeError),
                            bytesDetails("bytes", fmt::format("{} bytes", g.answer.bytes.size()), g.answer.bytes));
-    const camdb::PropertyDescription& d = *g.description;
-    return fmt::format("<td><abbr title=\"data type code {}\">{}</abbr></td><td>{}</td><td>{}</td><td>{}</td>"
-                       "<td>{}</td><td>{}</td>",
-                       hex(static_cast<uint16_t>(d.dataType), 4), camdb::dataTypeName(d.dataType),
-                       d.settable ? "get/set" : "get", valueHtml(code, d.factoryDefault, names),
-                       valueHtml(code, d.current, names), allowedHtml(code, d, names), datasetHtml(d, g.answer.bytes));
+    std::string out;
+    for (const SheetColumn& column : kSheetColumns)
+        if (column.field != Field::None)
+            out += "<td>" + fieldHtml(column.field, code, *g.description, g.answer.bytes, names) + "</td>";
+    return out;
 }
 
 std::string valueCallHtml(const PropertyAnswers* p, const ModelNames& names) {
@@ -171,7 +216,7 @@ std::vector<SheetRow> propertyRows(const Catalogue& c, const std::string& name, 
         std::string why = failure.empty() ? "no description answers" : "the call failed: " + esc(failure);
         if (gap) why = fmt::format("{}: <a href=\"#{}\">{}</a>", why, gapAnchor(*gap), esc(c.gaps[*gap].reason));
         rows.push_back({silent, answered.empty() ? "any" : esc(modesWords(silent)), "none",
-                        fmt::format("<td colspan=\"6\">{}</td>", why)});
+                        fmt::format("<td colspan=\"{}\">{}</td>", kAnswerColumns, why)});
     }
     return rows;
 }
@@ -196,19 +241,41 @@ std::string propertyHtml(const Catalogue& c, const RecordView& r, const camdb::P
 }
 
 std::string propertiesHtml(const Catalogue& c, const RecordView& r, const ModelNames& names) {
+    std::string heads;
+    for (const SheetColumn& column : kSheetColumns) heads += fmt::format("<th scope=\"col\">{}</th>", column.title);
     std::string out = fmt::format(
         "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Properties of {0}\"><table class=\"props "
-        "cards\">\n<caption>Properties of {0}: a row per answer, bytes on a click</caption>\n<thead><tr>"
-        "<th scope=\"col\">Code</th><th scope=\"col\">Property</th><th scope=\"col\">Modes</th>"
-        "<th scope=\"col\">Data type</th><th scope=\"col\">Access</th><th scope=\"col\">Default</th>"
-        "<th scope=\"col\">Current</th><th scope=\"col\">Allowed values</th><th scope=\"col\">Dataset</th>"
-        "<th scope=\"col\">Value call</th></tr></thead>\n<tbody>\n",
-        esc(r.modelName()));
+        "cards\">\n<caption>Properties of {0}: a row per answer, bytes on a click</caption>\n<thead><tr>{1}</tr>"
+        "</thead>\n<tbody>\n",
+        esc(r.modelName()), heads);
     for (uint16_t code : kPropertyCodes) out += propertyHtml(c, r, *camdb::findProperty(code), names);
     return out + "</tbody></table></div>\n";
 }
 
 }  // namespace
+
+// A cell's place among its row's td elements, for nth-of-type: the code is a th.
+std::string sheetWideStyle() {
+    std::string out;
+    for (std::size_t i = 1; i < std::size(kSheetColumns); ++i)
+        if (!kSheetColumns[i].wideStyle.empty())
+            out += fmt::format(".props td:nth-of-type({}){{{}}}\n", i, kSheetColumns[i].wideStyle);
+    return out;
+}
+
+std::string sheetCardStyle() {
+    std::string out;
+    for (std::size_t i = 1; i < std::size(kSheetColumns); ++i) {
+        const SheetColumn& c = kSheetColumns[i];
+        if (!c.cardStyle.empty()) out += fmt::format(" .props td:nth-of-type({}){{{}}}\n", i, c.cardStyle);
+        if (!c.cardLabel.empty())
+            out += fmt::format(" .props td:nth-of-type({})::before{{content:\"{}: \"}}\n", i, c.cardLabel);
+        // A row with no answer spans the answer columns with one cell, which takes no label.
+        if (c.field != Field::None && kSheetColumns[i - 1].field == Field::None)
+            out += fmt::format(" .props tr.none td:nth-of-type({})::before{{content:\"\"}}\n", i);
+    }
+    return out;
+}
 
 std::string sheetHtml(const Catalogue& c, const RecordView& r, const std::string& nameAnchor, const ModelNames& names) {
     const std::size_t sizes = r.imageSizes().size();
