@@ -60,7 +60,7 @@ std::map<uint32_t, std::string> nameAnchors(const Catalogue& c) {
         }
         while (!slug.empty() && slug.back() == '-') slug.pop_back();
         const bool pagePattern = slug.starts_with("model-") || slug.starts_with("gap-");
-        if (slug.empty() || pagePattern || taken.contains(slug)) slug += "-" + hex(r.modelId(), 8);
+        if (slug.empty() || pagePattern || taken.contains(slug)) slug.append("-").append(hex(r.modelId(), 8));
         taken.insert(slug);
         anchors[r.modelId()] = slug;
     }
