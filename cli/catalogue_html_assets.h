@@ -175,7 +175,8 @@ box.addEventListener('input',function(){
 // ---- the address: a filter, a model by ID or by name (its sheet opens, its heading
 // comes into view), or any other part of the page
 function fromAddress(){
- var h=decodeURIComponent(location.hash.slice(1));
+ var h=location.hash.slice(1);
+ try{h=decodeURIComponent(h);}catch(e){}
  if(h.indexOf('filter=')===0){box.value=h.slice(7);apply();return;}
  var id=data.anchors[h]||(/^model-0x[0-9A-F]{8}/.test(h)?h.slice(6,16):null);
  var target=h&&document.getElementById(h),sheet=id&&document.querySelector('section.model[data-model-id="'+id+'"]');
