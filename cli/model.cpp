@@ -92,15 +92,11 @@ camdb::Result<std::vector<NameLookup>> lookUp(const std::vector<std::string>& ke
     return lookups;
 }
 
-std::vector<Gap> gapsOf(const std::vector<RecordView>& models) {
+std::vector<Gap> gapsOf(const Catalogue& c) {
     std::vector<Gap> gaps;
     for (const camdb::TableGap& g : camdb::tableGaps) {
         Gap gap{std::string(g.name), {g.codes.begin(), g.codes.end()}, std::string(g.reason), std::nullopt};
-        for (const RecordView& r : models)
-            if (r.modelName() == g.name || std::ranges::find(r.aliases(), g.name) != r.aliases().end()) {
-                gap.modelId = r.modelId();
-                break;
-            }
+        if (const RecordView* owner = c.modelNamed(g.name)) gap.modelId = owner->modelId();
         gaps.push_back(std::move(gap));
     }
     return gaps;
@@ -160,12 +156,6 @@ const PropertyAnswers* Catalogue::find(std::string_view key, uint16_t code) cons
     return nullptr;
 }
 
-const RecordView* Catalogue::model(uint32_t modelId) const {
-    for (const RecordView& r : models)
-        if (r.modelId() == modelId) return &r;
-    return nullptr;
-}
-
 const RecordView* Catalogue::modelNamed(std::string_view name) const {
     for (const RecordView& r : models)
         if (r.modelName() == name || std::ranges::find(r.aliases(), name) != r.aliases().end()) return &r;
@@ -204,7 +194,7 @@ camdb::Result<Catalogue> readCatalogue() {
     c.nameLookups = std::move(*lookups);
     for (const std::string& key : c.rowKeys)
         for (PropertyAnswers& p : readProperties(key)) c.properties.push_back(std::move(p));
-    c.gaps = gapsOf(c.models);
+    c.gaps = gapsOf(c);
     return c;
 }
 

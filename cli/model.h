@@ -74,7 +74,6 @@ struct Catalogue {
     std::vector<Gap> gaps;
 
     const PropertyAnswers* find(std::string_view key, uint16_t code) const;
-    const RecordView* model(uint32_t modelId) const;
     // The model a name belongs to: its name or one of its aliases.
     const RecordView* modelNamed(std::string_view name) const;
     // Where the gaps list the code for the name, as an index into gaps.
