@@ -108,16 +108,6 @@ std::string sizeCodeText(uint8_t code) {
     return fmt::format("{}", code);
 }
 
-camdb::Result<RecordView> readRecord(const camdb::Record& record) {
-    RecordView view;
-    for (const ItemRow& row : kItems) {
-        camdb::Result<ItemValue> value = row.read(record);
-        if (!value) return value.error();
-        view.items[row.number - 1] = std::move(*value);
-    }
-    return view;
-}
-
 std::string hex(uint32_t value, int digits) { return fmt::format("0x{:0{}X}", value, digits); }
 
 std::string groupedDecimal(uint64_t value) {
