@@ -85,12 +85,15 @@ dl.items ul.sizes li+li::before{content:none}
 #compare-table th{min-width:8rem}
 #compare-table td.differs{background:var(--diff)}
 #compare-table td.differs::before{content:"≠ ";font-weight:700}
-#compare-table .answer,#compare-table .value-call{display:block;padding:.1rem 0}
+#compare-table .answer{display:block;padding:.1rem 0}
+#compare-table .value-call{display:flex;flex-wrap:wrap;gap:0 .5rem;padding:.1rem 0}
+#compare-table .value-call .call{color:var(--muted)}
 #compare-table .answer+.answer,#compare-table .value-call{border-top:1px dotted var(--line)}
 #compare-table .modes{display:block;font-weight:600}
-#compare-table dl{display:grid;grid-template-columns:auto minmax(0,1fr);gap:0 .5rem;margin:0}
-#compare-table dt{color:var(--muted)}
-#compare-table dd{margin:0;min-width:0}
+#compare-table dl{margin:0}
+#compare-table dl div{display:flex;flex-wrap:wrap;gap:0 .5rem}
+#compare-table dt{color:var(--muted);min-width:4.2rem}
+#compare-table dd{margin:0;min-width:0;overflow-wrap:break-word}
 )";
 
 // What changes within kNarrow: the cards. The properties table's column rules, by
@@ -202,7 +205,8 @@ function described(g){return g.status===0&&g.description;}
 function answers(p){return !!p&&(p.descriptions.some(described)||(p.value.status===0&&'value' in p.value));}
 function dataType(p){var g=p.descriptions.filter(described)[0];return g?g.description.dataType:null;}
 function field(dl,name,text,node){
- dl.appendChild(el('dt','',text));var dd=el('dd');dd.dataset.field=name;dd.appendChild(node);dl.appendChild(dd);}
+ var pair=el('div'),dd=el('dd');dd.dataset.field=name;dd.appendChild(node);
+ pair.appendChild(el('dt','',text));pair.appendChild(dd);dl.appendChild(pair);}
 function descriptionNode(g,code){
  var d=g.description,t=d.dataType,dl=el('dl');
  field(dl,'dataType','type',el('span','',t));
@@ -228,7 +232,7 @@ function cell(p,code){
   else div.appendChild(el('span','muted',g.status?'no description':g.error?'not decoded: '+g.error:'no description'));
   td.appendChild(div);
  });
- var v=el('div','value-call'),t=dataType(p);v.appendChild(el('span','modes','value call'));
+ var v=el('div','value-call'),t=dataType(p);v.appendChild(el('span','call','value call'));
  if(p.value.status===0&&'value' in p.value&&t)v.appendChild(valueNode(p.value.value,t,code));
  else v.appendChild(el('span','muted',p.value.status===0?(p.value.error||'not decoded'):'no answer'));
  td.appendChild(v);
