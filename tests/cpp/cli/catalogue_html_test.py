@@ -197,9 +197,6 @@ class Browser:
             self.proc.wait()
 
 
-# The page's height at 1280 px before its sheets were folded (then a column of small
-# tables per property); folded, the page stays within a tenth of it.
-UNFOLDED_HEIGHT_BEFORE = 280222
 
 
 # What the filter leaves visible in each list of the page: the models table, the
@@ -635,12 +632,18 @@ def no_sideways_scrolling_at_400_percent(ctx):
 
 @named
 def folded_the_page_is_short(ctx):
+    """Folded, no sheet is open and the page is at most a tenth as tall as with every
+    sheet open."""
     load(ctx.browser, ctx.url, 1280)
     height = ctx.browser.js("document.documentElement.scrollHeight")
     opened = ctx.open_sheets()
-    check(height <= UNFOLDED_HEIGHT_BEFORE // 10 and opened == [],
-          f"folded, the page is at most {UNFOLDED_HEIGHT_BEFORE // 10} px tall, no sheet open: {height} {opened}")
-    print(f"folded page height at 1280 px: {height} px", file=sys.stderr)
+    unfolded = ctx.browser.js("""(() => { const sheets = document.querySelectorAll('section.model details');
+      sheets.forEach(d => d.open = true); const h = document.documentElement.scrollHeight;
+      sheets.forEach(d => d.open = false); return h; })()""")
+    check(opened == [] and height * 10 <= unfolded,
+          f"folded, the page is at most a tenth of its height unfolded, no sheet open: {height} of {unfolded} px, "
+          f"open {opened}")
+    print(f"page height at 1280 px: {height} px folded, {unfolded} px unfolded", file=sys.stderr)
 
 
 # The matrix keeps its labels: scrolled fully right, the name column stays in the
