@@ -38,8 +38,8 @@ camdb::Result<std::vector<std::string>> modelNamesAndAliases() {
         if (!record) return record.error();
         camdb::Result<RecordView> view = readRecord(*record);
         if (!view) return view.error();
-        addOnce(view->modelName);
-        for (const std::string& alias : view->aliases) addOnce(alias);
+        addOnce(view->modelName());
+        for (const std::string& alias : view->aliases()) addOnce(alias);
     }
     return out;
 }
@@ -77,16 +77,13 @@ int runModels(bool json) {
         if (!record) return fail(record.error());
         camdb::Result<RecordView> view = readRecord(*record);
         if (!view) return fail(view.error());
-        table.add({std::to_string(position), hex(view->modelId, 8), view->modelName,
-                   view->aliases.empty() ? "-" : joined(view->aliases, ", "), imageSizesCell(view->imageSizes)});
-        Json sizes = Json::array();
-        for (const camdb::ImageSize& s : view->imageSizes)
-            sizes.push_back({{"label", s.label}, {"width", s.width}, {"height", s.height}});
+        table.add({std::to_string(position), hex(view->modelId(), 8), view->modelName(),
+                   view->aliases().empty() ? "-" : joined(view->aliases(), ", "), imageSizesCell(view->imageSizes())});
         list.push_back({{"position", position},
-                        {"modelId", modelIdJson(view->modelId)},
-                        {"modelName", view->modelName},
-                        {"aliases", view->aliases},
-                        {"imageSizes", sizes}});
+                        {"modelId", modelIdJson(view->modelId())},
+                        {"modelName", view->modelName()},
+                        {"aliases", view->aliases()},
+                        {"imageSizes", imageSizesJson(view->imageSizes())}});
     }
     if (json) {
         Json j = formatted(kModelsFormat);

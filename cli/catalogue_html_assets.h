@@ -6,6 +6,9 @@
 
 namespace inspector {
 
+// Where the page turns its tables into cards.
+inline constexpr std::string_view kNarrow = "(max-width:40rem)";
+
 // Narrow text columns everywhere except the coverage matrix, which takes the window's
 // width and keeps its header row and name column in view while it scrolls in its own
 // box. Below 40rem the models list and the property sheets turn into cards, so the
@@ -40,7 +43,6 @@ thead th{background:var(--soft)}
 ul.inline{display:inline;margin:0;padding:0;list-style:none}
 ul.inline li{display:inline}
 ul.inline li+li::before{content:"; "}
-.size-label{font-size:.85em}
 .matrix-box{overflow:auto;max-width:100%;max-height:80vh;margin:.4rem 0 .8rem;border:1px solid var(--line)}
 .matrix{border-collapse:separate;border-spacing:0}
 .matrix td,.matrix th{text-align:center;white-space:nowrap;border-width:0 1px 1px 0;line-height:20px;padding:4px 7px}
@@ -56,6 +58,8 @@ section.model h3{float:left;font-size:1.05rem;margin:0;padding:.3rem 1rem .3rem 
 section.model summary{padding:.3rem 0;cursor:pointer;color:var(--muted)}
 section.model .body{clear:left}
 .body{scroll-margin-top:3rem;padding:0 0 1rem}
+.record{scroll-margin-top:5rem}
+.props tr[id]{scroll-margin-top:3rem}
 .record{display:flex;flex-wrap:wrap;gap:.2rem 1.5rem;align-items:flex-start}
 dl.items{flex:1 1 36rem;display:grid;grid-template-columns:repeat(auto-fill,10.5rem minmax(8rem,1fr));gap:0 .6rem;margin:.4rem 0}
 dl.items dt,dl.items dd{border-bottom:1px solid var(--line);padding:.1rem 0;margin:0;min-width:0}
@@ -64,12 +68,10 @@ dl.items ul.sizes li{display:block}
 dl.items ul.sizes li+li::before{content:none}
 .estimates{font-size:.9em}
 .estimates td{text-align:right}
+.estimates th,.estimates td{padding:.15rem .3rem}
 .props{width:100%;font-size:.92em}
 .props thead th{position:sticky;top:0}
 .n{white-space:nowrap}
-.props td:nth-of-type(1){min-width:8rem}
-.props td:nth-of-type(7){min-width:9rem}
-.props td:nth-of-type(8){width:6rem}
 .props tr.none td{color:var(--muted)}
 .props details summary{cursor:pointer}
 .props details.more{display:inline}
@@ -83,18 +85,30 @@ dl.items ul.sizes li+li::before{content:none}
 #compare-table th{min-width:8rem}
 #compare-table td.differs{background:var(--diff)}
 #compare-table td.differs::before{content:"≠ ";font-weight:700}
-#compare-table .line{display:block}
-#compare-table .line+.line{border-top:1px dotted var(--line)}
-#compare-table b{font-weight:600}
-@media (max-width:40rem){
+#compare-table .answer{display:block;padding:.1rem 0}
+#compare-table .value-call{display:flex;flex-wrap:wrap;gap:0 .5rem;padding:.1rem 0}
+#compare-table .value-call .call{color:var(--muted)}
+#compare-table .answer+.answer,#compare-table .value-call{border-top:1px dotted var(--line)}
+#compare-table .modes{display:block;font-weight:600}
+#compare-table dl{margin:0}
+#compare-table dl div{display:flex;flex-wrap:wrap;gap:0 .5rem}
+#compare-table dt{color:var(--muted);min-width:4.2rem}
+#compare-table dd{margin:0;min-width:0;overflow-wrap:break-word}
+)";
+
+// What changes within kNarrow: the cards. The properties table's column rules, by
+// position, are written from its list of columns (sheetStyle in catalogue_html.h).
+inline constexpr std::string_view kCatalogueCardStyle = R"(
  body{padding:0 .5rem 2rem}
  dl.items{grid-template-columns:8.5rem minmax(0,1fr)}
  table.cards,table.cards tbody,table.cards tr,table.cards td,table.cards tbody th{display:block;width:auto}
  table.cards caption{display:block}
  section.model h3{float:none;padding-bottom:0}
+ .body{scroll-margin-top:9rem}
+ .record{scroll-margin-top:11rem}
+ .estimates{font-size:.85em}
  .matrix{font-size:.85rem}
  .matrix tbody th{white-space:normal;min-width:6rem;max-width:8.5rem}
- .props tr.none td:nth-of-type(3)::before{content:""}
  table.cards thead{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%)}
  table.cards tr{border:1px solid var(--line);margin:.4rem 0;padding:.2rem .4rem}
  table.cards td,table.cards tbody th{border:0;padding:.05rem 0}
@@ -105,20 +119,13 @@ dl.items ul.sizes li+li::before{content:none}
  #models table.cards td:nth-of-type(3)::before{content:"aliases: "}
  #models table.cards td.none{display:none}
  .props td::before{color:var(--muted)}
- .props td:nth-of-type(1){font-weight:600}
- .props td:nth-of-type(2)::before{content:"Modes: "}
- .props td:nth-of-type(3)::before{content:"Type: "}
- .props td:nth-of-type(4)::before{content:"Access: "}
- .props td:nth-of-type(5)::before{content:"Default: "}
- .props td:nth-of-type(6)::before{content:"Current: "}
- .props td:nth-of-type(7)::before{content:"Allowed: "}
- .props td:nth-of-type(8)::before{content:"Dataset: "}
- .props td:nth-of-type(9)::before{content:"Value call: "}
  .props tbody th{float:left;margin-right:.6rem}
  #compare-table,#compare-table thead,#compare-table tbody,#compare-table caption{display:block}
  #compare-table tr{display:grid;grid-template-columns:minmax(0,1fr) minmax(0,1fr)}
  #compare-table tr>:first-child{grid-column:1/-1;min-width:0}
-}
+)";
+
+inline constexpr std::string_view kCataloguePrintStyle = R"(
 @media print{
  .filter,.skip,nav,.back,#compare{display:none}
  body{font-size:9pt}
@@ -131,105 +138,156 @@ dl.items ul.sizes li+li::before{content:none}
 )";
 
 // The filter (every list narrows to the models a text names; #filter=TEXT in the
-// address sets it), the opening of the model an address names, and the comparison of
-// two models, read from the property sheets already on the page. Without script the
-// page shows everything and every sheet opens on a click.
+// address sets it), the opening of the model an address names (by ID or by name),
+// and the comparison of two models. All three read the page's data (the JSON block
+// #catalogue-data: camdb dump, the codes' labels, the gaps, the anchors by name),
+// never its markup; elements are found by the model ID or name they stand for.
+// Without script the page shows everything and every sheet opens on a click.
 inline constexpr std::string_view kCatalogueScript = R"(
 (function(){
+var data=JSON.parse(document.getElementById('catalogue-data').textContent),dump=data.dump,models=dump.catalogue;
+var byKey={},nameOf={},lookup={};
+dump.properties.forEach(function(p){(byKey[p.key]||(byKey[p.key]={}))[p.code]=p;});
+models.forEach(function(m){nameOf[parseInt(m.modelId,16)]=m.modelName;});
+dump.nameLookups.forEach(function(l){if(!(l.name in lookup))lookup[l.name]=l.modelId;});
+function el(tag,cls,text){var e=document.createElement(tag);if(cls)e.className=cls;if(text!=null)e.textContent=text;return e;}
+function has(s,q){return s.toLowerCase().indexOf(q)>=0;}
+
+// ---- the filter
 var box=document.getElementById('filter'),status=document.getElementById('filter-status');
 document.getElementById('filter-form').hidden=false;
-function matches(el,q){
- if(!q)return true;
- var hay=[el.dataset.modelId||'',el.dataset.modelName||''];
- try{hay=hay.concat(JSON.parse(el.dataset.aliases||'[]'));}catch(e){}
- return hay.some(function(s){return s.toLowerCase().indexOf(q)>=0;});
-}
+function query(){return box.value.trim().toLowerCase();}
+function shownModels(){var q=query();return models.filter(function(m){
+ return !q||[m.modelId,m.modelName].concat(m.aliases).some(function(s){return has(s,q);});});}
 function apply(){
- var q=box.value.trim().toLowerCase(),shown={},n=0,all=document.querySelectorAll('#models tbody tr');
- document.querySelectorAll('[data-model-id][data-model-name]').forEach(function(el){
-  var ok=matches(el,q);el.hidden=!ok;if(ok)shown[el.dataset.modelId]=true;});
- document.querySelectorAll('[data-name]').forEach(function(el){
-  el.hidden=!(!q||el.dataset.name.toLowerCase().indexOf(q)>=0||shown[el.dataset.modelId]);});
- all.forEach(function(el){if(!el.hidden)n++;});
- status.textContent=n+' of '+all.length+' models shown';
-}
-function fromAddress(){
- var h=location.hash.slice(1);
- if(h.indexOf('filter=')===0){box.value=decodeURIComponent(h.slice(7));apply();return;}
- var el=h&&document.getElementById(decodeURIComponent(h));
- for(var d=el;d;d=d.parentElement)if(d.tagName==='DETAILS'&&!d.open)d.open=true;
- if(el)el.scrollIntoView();
+ var q=query(),list=shownModels(),shown={};
+ list.forEach(function(m){shown[m.modelId]=true;});
+ document.querySelectorAll('[data-model-id]').forEach(function(e){e.hidden=!shown[e.dataset.modelId];});
+ data.gaps.forEach(function(g){document.getElementById(g.anchor).hidden=!(!q||has(g.name,q)||shown[g.modelId]);});
+ document.querySelectorAll('#names tr[data-name]').forEach(function(e){var n=e.dataset.name;
+  e.hidden=!(!q||has(n,q)||shown[lookup[n]]);});
+ status.textContent=list.length+' of '+models.length+' models shown';
+ pickers(list);
 }
 box.addEventListener('input',function(){
  apply();
  if(!location.hash||location.hash.indexOf('#filter=')===0)
   history.replaceState(null,'',box.value?'#filter='+encodeURIComponent(box.value):location.pathname+location.search);
 });
+
+// ---- the address: a filter, a model by ID or by name (its sheet opens, its heading
+// comes into view), or any other part of the page
+function fromAddress(){
+ var h=location.hash.slice(1);
+ try{h=decodeURIComponent(h);}catch(e){}
+ if(h.indexOf('filter=')===0){box.value=h.slice(7);apply();return;}
+ var id=data.anchors[h]||(/^model-0x[0-9A-F]{8}/.test(h)?h.slice(6,16):null);
+ var target=h&&document.getElementById(h),sheet=id&&document.querySelector('section.model[data-model-id="'+id+'"]');
+ if(sheet)sheet.querySelector('details').open=true;
+ for(var d=target;d;d=d.parentElement)if(d.tagName==='DETAILS'&&!d.open)d.open=true;
+ // The style's scroll margins keep a sheet's heading in view above its body.
+ if(target)target.scrollIntoView();
+}
 window.addEventListener('hashchange',fromAddress);
 window.addEventListener('beforeprint',function(){document.querySelectorAll('details').forEach(function(d){d.open=true;});});
 
-// A model's answers, read from its sheet: per code, its label, the text of each
-// mode's answer and the value call's answer.
-var FIELDS=['','','default ','current ','allowed ','dataset '];
-function answers(id){
- var out={},rows=document.querySelectorAll('#model-'+id+' table.props tbody tr[data-code]');
- rows.forEach(function(tr){
-  var code=tr.dataset.code,a=out[code]||(out[code]={label:tr.cells[1].textContent,modes:{},lines:[],value:''});
-  var td=tr.querySelectorAll('td');
-  if(td.length>8){var v=td[8].querySelector('.v');a.value=v?v.textContent:'';}
-  if(tr.classList.contains('none'))return;
-  var text=[2,3,4,5,6,7].map(function(i){var c=td[i].cloneNode(true);
-   c.querySelectorAll('pre').forEach(function(p){p.remove();});return FIELDS[i-2]+c.textContent.trim();}).join('; ');
-  JSON.parse(tr.dataset.modes).forEach(function(m){a.modes[String(m)]=text;});
-  a.lines.push([td[1].textContent,text]);
+// ---- the comparison: a model's answers for a code, from the dump, as lists of items
+function modeText(m){return m===null?'none':m>=0&&m<=255?String(m):'0x'+(m>>>0).toString(16).toUpperCase();}
+function valueText(v,t,code){
+ if(t==='STR')return v;
+ if(t==='AUINT32')return v.length+' element'+(v.length===1?'':'s')+': '+v.join(', ');
+ var digits={UINT8:2,UINT16:4,UINT32:8}[t],s='0x'+('0000000'+v.toString(16).toUpperCase()).slice(-digits)+' ('+v+')';
+ if(code==='0xD049'&&nameOf[v]!==undefined)s+=' — '+nameOf[v];
+ return s;
+}
+function valueNode(v,t,code){var e=el(t==='STR'?'q':'span','',valueText(v,t,code));return e;}
+function described(g){return g.status===0&&g.description;}
+function answers(p){return !!p&&(p.descriptions.some(described)||(p.value.status===0&&'value' in p.value));}
+function dataType(p){var g=p.descriptions.filter(described)[0];return g?g.description.dataType:null;}
+function field(dl,name,text,node){
+ var pair=el('div'),dd=el('dd');dd.dataset.field=name;dd.appendChild(node);
+ pair.appendChild(el('dt','',text));pair.appendChild(dd);dl.appendChild(pair);}
+function descriptionNode(g,code){
+ var d=g.description,t=d.dataType,dl=el('dl');
+ field(dl,'dataType','type',el('span','',t));
+ field(dl,'access','access',el('span','',d.settable?'get/set':'get'));
+ field(dl,'default','default',valueNode(d['default'],t,code));
+ field(dl,'current','current',valueNode(d.current,t,code));
+ var allowed;
+ if(d.form==='enumeration'){allowed=el('ul','inline');
+  d.enumeration.forEach(function(v){var li=el('li');li.appendChild(valueNode(v,t,code));allowed.appendChild(li);});}
+ else allowed=el('span','muted','no form');
+ field(dl,'allowed','allowed',allowed);
+ field(dl,'dataset','dataset',el('span','',g.size+' bytes'+(d.trailingZeros?' (dataset '+d.datasetBytes+', then '
+  +d.trailingZeros+' zero bytes)':'')));
+ return dl;
+}
+function cell(p,code){
+ var td=el('td');
+ if(!answers(p)){td.textContent='—';return td;}
+ p.descriptions.forEach(function(g){
+  var div=el('div','answer');div.dataset.modes=JSON.stringify(g.modes);
+  if(p.descriptions.length>1)div.appendChild(el('span','modes','modes '+g.modes.map(modeText).join(', ')));
+  if(described(g))div.appendChild(descriptionNode(g,code));
+  else div.appendChild(el('span','muted',g.status?'no description':g.error?'not decoded: '+g.error:'no description'));
+  td.appendChild(div);
  });
- return out;
+ var v=el('div','value-call'),t=dataType(p);v.appendChild(el('span','call','value call'));
+ if(p.value.status===0&&'value' in p.value&&t)v.appendChild(valueNode(p.value.value,t,code));
+ else v.appendChild(el('span','muted',p.value.status===0?(p.value.error||'not decoded'):'no answer'));
+ td.appendChild(v);
+ return td;
+}
+// Two models' answers are the same when every mode gives the same description and the
+// value calls the same value.
+function same(a,b){
+ function seen(p){var out={};if(!answers(p))return out;p.descriptions.forEach(function(g){
+  g.modes.forEach(function(m){out[String(m)]=described(g)?JSON.stringify(g.description):null;});});
+  out.value=p.value.status===0&&'value' in p.value?JSON.stringify(p.value.value):null;return out;}
+ var x=seen(a),y=seen(b),k;
+ for(k in x)if((k in y?y[k]:null)!==x[k])return false;
+ for(k in y)if((k in x?x[k]:null)!==y[k])return false;
+ return true;
 }
 var ca=document.getElementById('compare-a'),cb=document.getElementById('compare-b');
 var body=document.querySelector('#compare-table tbody'),cstatus=document.getElementById('compare-status');
-function cell(a){
- var td=document.createElement('td');
- if(!a||(!a.lines.length&&!a.value)){td.textContent='—';return td;}
- a.lines.forEach(function(l){var s=document.createElement('span');s.className='line';
-  s.textContent=(a.lines.length>1||l[0]!=='any'?'modes '+l[0]+': ':'')+l[1];td.appendChild(s);});
- if(a.value){var s=document.createElement('span');s.className='line';s.textContent='value call: '+a.value;td.appendChild(s);}
- return td;
-}
-function same(a,b){
- var ma=a?a.modes:{},mb=b?b.modes:{},k;
- for(k in ma)if(ma[k]!==mb[k])return false;
- for(k in mb)if(ma[k]!==mb[k])return false;
- return (a?a.value:'')===(b?b.value:'');
-}
+function modelOf(id){return models.filter(function(m){return m.modelId===id;})[0];}
 function compare(){
- var A=answers(ca.value),B=answers(cb.value),codes=[],n=0;
- document.querySelectorAll('#coverage thead th[data-code]').forEach(function(th){
-  var c=th.dataset.code,a=A[c],b=B[c];
-  if((a&&(a.lines.length||a.value))||(b&&(b.lines.length||b.value)))codes.push(c);});
+ var ma=modelOf(ca.value),mb=modelOf(cb.value),n=0,listed=0;
  body.textContent='';
- codes.forEach(function(c){
-  var tr=document.createElement('tr'),th=document.createElement('th'),a=A[c],b=B[c];
-  tr.dataset.code=c;th.scope='row';th.textContent=c+' '+(a||b).label;tr.appendChild(th);
-  var x=cell(a),y=cell(b);
+ document.getElementById('compare-a-h').textContent=ma?ca.options[ca.selectedIndex].text:'First';
+ document.getElementById('compare-b-h').textContent=mb?cb.options[cb.selectedIndex].text:'Second';
+ if(!ma||!mb){var tr=el('tr'),td=el('td','','—');td.colSpan=3;tr.appendChild(td);body.appendChild(tr);
+  cstatus.textContent='no model matches the filter';return;}
+ var A=byKey[ma.modelName]||{},B=byKey[mb.modelName]||{};
+ data.codes.forEach(function(c){
+  var a=A[c.code],b=B[c.code];
+  if(!answers(a)&&!answers(b))return;
+  var tr=el('tr'),th=el('th','',c.code+' '+c.label),x=cell(a,c.code),y=cell(b,c.code);
+  tr.dataset.code=c.code;th.scope='row';tr.appendChild(th);
   if(!same(a,b)){x.className=y.className='differs';n++;}
-  tr.appendChild(x);tr.appendChild(y);body.appendChild(tr);
+  tr.appendChild(x);tr.appendChild(y);body.appendChild(tr);listed++;
  });
- document.getElementById('compare-a-h').textContent=ca.options[ca.selectedIndex].text;
- document.getElementById('compare-b-h').textContent=cb.options[cb.selectedIndex].text;
- cstatus.textContent=n+' of '+codes.length+' properties differ';
+ cstatus.textContent=n+' of '+listed+' properties differ';
  only();
+}
+// The two lists offer the models the filter leaves; a choice the filter keeps stays.
+function pickers(list){
+ [ca,cb].forEach(function(s,i){
+  var was=s.value;s.textContent='';
+  list.forEach(function(m){s.add(new Option(m.modelName+' ('+m.modelId+')',m.modelId));});
+  var kept=list.some(function(m){return m.modelId===was;});
+  s.selectedIndex=kept?list.map(function(m){return m.modelId;}).indexOf(was):Math.min(i,list.length-1);
+ });
+ compare();
 }
 var onlyBox=document.getElementById('compare-only');
 function only(){body.querySelectorAll('tr').forEach(function(tr){
  tr.hidden=onlyBox.checked&&!tr.querySelector('td.differs');});}
 onlyBox.addEventListener('change',only);
-document.querySelectorAll('#models tbody tr').forEach(function(tr,i){
- [ca,cb].forEach(function(s){s.add(new Option(tr.dataset.modelName+' ('+tr.dataset.modelId+')',tr.dataset.modelId));});});
-if(cb.options.length>1)cb.selectedIndex=1;
 ca.addEventListener('change',compare);cb.addEventListener('change',compare);
 document.getElementById('compare').hidden=false;
 document.getElementById('nav-compare').hidden=false;
-compare();
 apply();
 fromAddress();
 })();

@@ -79,8 +79,9 @@ struct RecordOptions {
 };
 
 // One cell of the coverage matrix: whether a description answers in any of the
-// modes, and whether the value function answers. `camdb matrix` and the HTML
-// catalogue both read it, so the two cannot disagree.
+// modes, and whether the value function answers. `camdb matrix` asks it of the
+// library for any modes given; the catalogue page counts the same from the
+// catalogue model (PropertyAnswers::describedInSomeMode), over every known mode.
 struct Coverage {
     bool description = false;
     bool value = false;

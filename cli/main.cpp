@@ -39,76 +39,182 @@ std::string versionText() {
     return text + fmt::format("camdb library {} ({})", library->version.value_or("of unknown version"), library->file);
 }
 
-int run(int argc, char** argv) {
-    using namespace inspector;
+using namespace inspector;
 
+// Every command's options as the command line fills them, and the commands themselves.
+struct Commands {
+    bool json = false;
+    CLI::App* models = nullptr;
+    CLI::App* names = nullptr;
+
+    RecordOptions recordOptions;
+    CLI::App* record = nullptr;
+
+    PropsOptions propsOptions;
+    std::string propsMode;
+    CLI::App* props = nullptr;
+    CLI::Option* propsModel = nullptr;
+    CLI::Option* propsModeOption = nullptr;
+
+    PropOptions propOptions;
+    std::string propCode, propMode;
+    CLI::App* prop = nullptr;
+    CLI::Option* propModeOption = nullptr;
+
+    MatrixOptions matrixOptions;
+    std::string matrixMode;
+    CLI::App* matrix = nullptr;
+    CLI::Option* matrixModeOption = nullptr;
+
+    CLI::App* dump = nullptr;
+    CatalogueOptions catalogueOptions;
+    CLI::App* catalogue = nullptr;
+    CLI::App* tour = nullptr;
+#if defined(CAMDB_WITH_SERVE)
+    ServeCommand serve;
+#endif
+};
+
+// models, names, record: the catalogue and its records.
+void addCatalogueCommands(CLI::App& app, Commands& c) {
+    c.models = app.add_subcommand("models", "The catalogue as a table: position, model ID, name, aliases, "
+                                            "image sizes");
+    c.models->add_flag("--json", c.json, "Print JSON");
+
+    c.names = app.add_subcommand("names", "The model-name list");
+    c.names->add_flag("--json", c.json, "Print JSON");
+
+    c.record = app.add_subcommand("record", "Every item of one record, decoded and labelled");
+    c.record->add_option("model", c.recordOptions.target,
+                         "Model name, or model ID (0x... hex or decimal digits) for a copy by ID")
+        ->required();
+    c.record->add_flag("--name", c.recordOptions.byName,
+                       "Take the argument as a model name even if it looks like a number");
+    c.record->add_flag("--json", c.recordOptions.json, "Print JSON");
+}
+
+// props, prop, matrix: the vendor properties.
+void addPropertyCommands(CLI::App& app, Commands& c) {
+    c.props = app.add_subcommand("props", "Every vendor property the model answers, decoded, one block each");
+    c.propsModel = c.props->add_option("model", c.propsOptions.model, "Model name or property row key");
+    c.propsModeOption = c.props->add_option("--mode", c.propsMode, kModeHelp);
+    CLI::Option* propsCodes =
+        c.props->add_flag("--codes", c.propsOptions.codes, "List the property codes the library knows, with their labels")
+            ->excludes(c.propsModel)
+            ->excludes(c.propsModeOption);
+    c.props->add_flag("--keys", c.propsOptions.keys, "List the model names and row keys the property commands take")
+        ->excludes(c.propsModel)
+        ->excludes(c.propsModeOption)
+        ->excludes(propsCodes);
+    c.props->add_flag("--json", c.propsOptions.json, "Print JSON");
+
+    c.prop = app.add_subcommand("prop", "One vendor property of a model, decoded");
+    c.prop->add_option("model", c.propOptions.model, "Model name or property row key")->required();
+    c.prop->add_option("code", c.propCode, "Property code, 0x... hex or decimal (0 to 0xFFFF)")->required();
+    c.propModeOption = c.prop->add_option("--mode", c.propMode, kModeHelp);
+    c.prop->add_flag("--value", c.propOptions.value, "Also ask CDGetDevicePropValue for the bare value");
+    c.prop->add_flag("--hex", c.propOptions.hex, "Show the raw bytes");
+    c.prop->add_flag("--json", c.propOptions.json, "Print JSON (raw bytes included)");
+
+    c.matrix = app.add_subcommand("matrix", "Which row keys answer which property codes, as a grid");
+    c.matrixModeOption = c.matrix->add_option(
+        "--mode", c.matrixMode, "Ask the descriptions with this mode only (default: a cell counts when any mode answers)");
+    c.matrix->add_option("--key", c.matrixOptions.keys, "Only these row keys (repeatable)");
+    c.matrix->add_flag("--json", c.matrixOptions.json, "Print JSON");
+}
+
+// dump, catalogue, tour, serve: the whole database, a session, a served camera.
+void addDatabaseCommands(CLI::App& app, Commands& c) {
+    c.dump = app.add_subcommand("dump", "The whole database as one JSON document (its only form; errors "
+                                        "too), for diffing two library versions");
+
+    c.catalogue = app.add_subcommand("catalogue", "The whole database as one self-contained HTML page: "
+                                                  "models, coverage matrix, names, every record and property");
+    c.catalogue->add_option("--html", c.catalogueOptions.html, "Write the page to this file")->required();
+
+    c.tour = app.add_subcommand("tour", "A typical host session with a simulated camera, narrated");
+#if defined(CAMDB_WITH_SERVE)
+    c.serve = addServeCommand(app);
+#endif
+}
+
+// A command line CLI11 refused: the usage error, with the nearest command when the
+// command itself is unknown.
+int failParse(CLI::App& app, const CLI::ParseError& e, int argc, char** argv) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+    if (argc > 2 && std::string_view(argv[1]) == "dump")
+        for (int i = 2; i < argc; ++i)
+            if (std::string_view(argv[i]) == "--json")
+                return fail(kExitUsage, "dump takes no --json: its output is JSON only", std::nullopt,
+                            "Run 'camdb dump --help' for usage.");
+    if (argc > 1 && argv[1][0] != '-') {
+        const std::string_view command = argv[1];
+        std::vector<std::string> commands;
+        for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+            commands.push_back(sub->get_name());
+        if (std::find(commands.begin(), commands.end(), command) == commands.end())
+            return failSuggesting(kExitUsage, fmt::format("unknown command {}", quotedText(command)),
+                                  closestNames(command, commands, [](const std::string&) { return true; }), true,
+                                  std::nullopt, "Run 'camdb --help' for the commands.");
+    }
+    return fail(kExitUsage, e.what(), std::nullopt, "Run 'camdb --help' or 'camdb <command> --help' for usage.");
+}
+
+// A --mode given as text into `out`; false after reporting a malformed one in `error`.
+bool takeMode(const CLI::Option* option, const std::string& text, std::optional<int32_t>& out, int& error) {
+    if (option->count() == 0) return true;
+    const ModeArg m = parseMode(text);
+    if (!m.value) {
+        error = fail(kExitUsage, m.problem);
+        return false;
+    }
+    out = m.value;
+    return true;
+}
+
+// The command the parsed command line names, run.
+int dispatch(Commands& c) {
+    int error = kExitUsage;
+    if (*c.models) return runModels(c.json);
+    if (*c.names) return runNames(c.json);
+    if (*c.record) return runRecord(c.recordOptions);
+    if (*c.props) {
+        if (c.propsModel->count() == 0 && !c.propsOptions.codes && !c.propsOptions.keys)
+            return fail(kExitUsage, "props needs a model name or row key, or --codes or --keys", std::nullopt,
+                        "Run 'camdb props --help' for usage.");
+        if (!takeMode(c.propsModeOption, c.propsMode, c.propsOptions.mode, error)) return error;
+        return runProps(c.propsOptions);
+    }
+    if (*c.prop) {
+        const CodeArg code = parsePropertyCode(c.propCode);
+        if (!code.value) return fail(kExitUsage, code.problem);
+        c.propOptions.code = *code.value;
+        if (!takeMode(c.propModeOption, c.propMode, c.propOptions.mode, error)) return error;
+        return runProp(c.propOptions);
+    }
+    if (*c.matrix) {
+        if (!takeMode(c.matrixModeOption, c.matrixMode, c.matrixOptions.mode, error)) return error;
+        c.matrixOptions.anyMode = c.matrixModeOption->count() == 0;
+        return runMatrix(c.matrixOptions);
+    }
+    if (*c.dump) return runDump();
+    if (*c.tour) return runTour();
+    if (*c.catalogue) return runCatalogue(c.catalogueOptions);
+#if defined(CAMDB_WITH_SERVE)
+    if (*c.serve.app) return c.serve.run();
+#endif
+    return fail(kExitUsage, "no command given");
+}
+
+int run(int argc, char** argv) {
     CLI::App app{"Inspect the camera-model database through its public API.", "camdb"};
     app.require_subcommand(1);
     app.footer(kFooter);
     app.set_version_flag("--version", versionText, "Print the inspector's and the library's version and exit");
-
-    bool json = false;
-
-    CLI::App* models = app.add_subcommand("models", "The catalogue as a table: position, model ID, name, aliases, "
-                                                    "image sizes");
-    models->add_flag("--json", json, "Print JSON");
-
-    CLI::App* names = app.add_subcommand("names", "The model-name list");
-    names->add_flag("--json", json, "Print JSON");
-
-    RecordOptions recordOptions;
-    CLI::App* record = app.add_subcommand("record", "Every item of one record, decoded and labelled");
-    record->add_option("model", recordOptions.target,
-                       "Model name, or model ID (0x... hex or decimal digits) for a copy by ID")
-        ->required();
-    record->add_flag("--name", recordOptions.byName, "Take the argument as a model name even if it looks like a number");
-    record->add_flag("--json", recordOptions.json, "Print JSON");
-
-    PropsOptions propsOptions;
-    std::string propsMode;
-    CLI::App* props = app.add_subcommand("props", "Every vendor property the model answers, decoded, one block each");
-    CLI::Option* propsModel = props->add_option("model", propsOptions.model, "Model name or property row key");
-    CLI::Option* propsModeOption = props->add_option("--mode", propsMode, kModeHelp);
-    CLI::Option* propsCodes =
-        props->add_flag("--codes", propsOptions.codes, "List the property codes the library knows, with their labels")
-            ->excludes(propsModel)
-            ->excludes(propsModeOption);
-    props->add_flag("--keys", propsOptions.keys, "List the model names and row keys the property commands take")
-        ->excludes(propsModel)
-        ->excludes(propsModeOption)
-        ->excludes(propsCodes);
-    props->add_flag("--json", propsOptions.json, "Print JSON");
-
-    PropOptions propOptions;
-    std::string propCode, propMode;
-    CLI::App* prop = app.add_subcommand("prop", "One vendor property of a model, decoded");
-    prop->add_option("model", propOptions.model, "Model name or property row key")->required();
-    prop->add_option("code", propCode, "Property code, 0x... hex or decimal (0 to 0xFFFF)")->required();
-    CLI::Option* propModeOption = prop->add_option("--mode", propMode, kModeHelp);
-    prop->add_flag("--value", propOptions.value, "Also ask CDGetDevicePropValue for the bare value");
-    prop->add_flag("--hex", propOptions.hex, "Show the raw bytes");
-    prop->add_flag("--json", propOptions.json, "Print JSON (raw bytes included)");
-
-    MatrixOptions matrixOptions;
-    std::string matrixMode;
-    CLI::App* matrix = app.add_subcommand("matrix", "Which row keys answer which property codes, as a grid");
-    CLI::Option* matrixModeOption = matrix->add_option(
-        "--mode", matrixMode, "Ask the descriptions with this mode only (default: a cell counts when any mode answers)");
-    matrix->add_option("--key", matrixOptions.keys, "Only these row keys (repeatable)");
-    matrix->add_flag("--json", matrixOptions.json, "Print JSON");
-
-    CLI::App* dump = app.add_subcommand("dump", "The whole database as one JSON document (its only form; errors "
-                                                "too), for diffing two library versions");
-
-    CatalogueOptions catalogueOptions;
-    CLI::App* catalogue = app.add_subcommand("catalogue", "The whole database as one self-contained HTML page: "
-                                                          "models, coverage matrix, names, every record and property");
-    catalogue->add_option("--html", catalogueOptions.html, "Write the page to this file")->required();
-
-    CLI::App* tour = app.add_subcommand("tour", "A typical host session with a simulated camera, narrated");
-#if defined(CAMDB_WITH_SERVE)
-    const ServeCommand serve = addServeCommand(app);
-#endif
+    Commands commands;
+    addCatalogueCommands(app, commands);
+    addPropertyCommands(app, commands);
+    addDatabaseCommands(app, commands);
 
     // A command line that asks for JSON gets its errors as JSON too, the command
     // line's own mistakes included; dump speaks JSON only.
@@ -119,67 +225,9 @@ int run(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
-        if (argc > 2 && std::string_view(argv[1]) == "dump")
-            for (int i = 2; i < argc; ++i)
-                if (std::string_view(argv[i]) == "--json")
-                    return fail(kExitUsage, "dump takes no --json: its output is JSON only", std::nullopt,
-                                "Run 'camdb dump --help' for usage.");
-        if (argc > 1 && argv[1][0] != '-') {
-            const std::string_view command = argv[1];
-            std::vector<std::string> commands;
-            for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
-                commands.push_back(sub->get_name());
-            if (std::find(commands.begin(), commands.end(), command) == commands.end())
-                return failSuggesting(kExitUsage, fmt::format("unknown command {}", quotedText(command)),
-                                      closestNames(command, commands, [](const std::string&) { return true; }), true,
-                                      std::nullopt, "Run 'camdb --help' for the commands.");
-        }
-        return fail(kExitUsage, e.what(), std::nullopt, "Run 'camdb --help' or 'camdb <command> --help' for usage.");
+        return failParse(app, e, argc, argv);
     }
-
-    auto mode = [](const CLI::Option* option, const std::string& text, std::optional<int32_t>& out,
-                   int& error) -> bool {
-        if (option->count() == 0) return true;
-        const ModeArg m = parseMode(text);
-        if (!m.value) {
-            error = fail(kExitUsage, m.problem);
-            return false;
-        }
-        out = m.value;
-        return true;
-    };
-    int error = kExitUsage;
-
-    if (*models) return runModels(json);
-    if (*names) return runNames(json);
-    if (*record) return runRecord(recordOptions);
-    if (*props) {
-        if (propsModel->count() == 0 && !propsOptions.codes && !propsOptions.keys)
-            return fail(kExitUsage, "props needs a model name or row key, or --codes or --keys", std::nullopt,
-                        "Run 'camdb props --help' for usage.");
-        if (!mode(propsModeOption, propsMode, propsOptions.mode, error)) return error;
-        return runProps(propsOptions);
-    }
-    if (*prop) {
-        const CodeArg code = parsePropertyCode(propCode);
-        if (!code.value) return fail(kExitUsage, code.problem);
-        propOptions.code = *code.value;
-        if (!mode(propModeOption, propMode, propOptions.mode, error)) return error;
-        return runProp(propOptions);
-    }
-    if (*matrix) {
-        if (!mode(matrixModeOption, matrixMode, matrixOptions.mode, error)) return error;
-        matrixOptions.anyMode = matrixModeOption->count() == 0;
-        return runMatrix(matrixOptions);
-    }
-    if (*dump) return runDump();
-    if (*tour) return runTour();
-    if (*catalogue) return runCatalogue(catalogueOptions);
-#if defined(CAMDB_WITH_SERVE)
-    if (*serve.app) return serve.run();
-#endif
-    return fail(kExitUsage, "no command given");
+    return dispatch(commands);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "known.h"
+#include "model.h"
 #include "render.h"
 #include "suggest.h"
 
@@ -239,8 +240,11 @@ int runProps(const PropsOptions& options) {
         fmt::print("{}\n", j.dump(2));
         return kExitOk;
     }
-    fmt::print("Properties of {}, mode {}: {} of {} codes answer\n{}", quotedText(options.model), modeText(options.mode),
-               answered, std::size(kPropertyCodes), blocks);
+    // The codes other modes answer, so that the count agrees with the page's and serve's.
+    const std::string others = propertyCountOthers(countProperties(readProperties(options.model)), answered);
+    fmt::print("Properties of {}, mode {}: {} of {} codes answer{}\n{}", quotedText(options.model),
+               modeText(options.mode), answered, std::size(kPropertyCodes),
+               others.empty() ? "" : fmt::format(" ({})", others), blocks);
     return kExitOk;
 }
 

@@ -108,29 +108,6 @@ std::string sizeCodeText(uint8_t code) {
     return fmt::format("{}", code);
 }
 
-camdb::Result<RecordView> readRecord(const camdb::Record& record) {
-    RecordView v;
-#define CAMDB_READ(target, call)          \
-    do {                                  \
-        auto result = record.call();      \
-        if (!result) return result.error(); \
-        v.target = std::move(*result);    \
-    } while (false)
-    CAMDB_READ(modelId, modelId);
-    CAMDB_READ(modelName, modelName);
-    CAMDB_READ(aliasNames, aliasNames);
-    CAMDB_READ(capabilities, capabilities);
-    CAMDB_READ(imageSizeCount, imageSizeCount);
-    CAMDB_READ(imageSizes, imageSizes);
-    CAMDB_READ(thumbnailArea, thumbnailArea);
-    CAMDB_READ(thumbnailSize, thumbnailSize);
-    CAMDB_READ(sizeEstimateCount, sizeEstimateCount);
-    CAMDB_READ(sizeEstimates, sizeEstimates);
-#undef CAMDB_READ
-    v.aliases = camdb::splitAliasNames(v.aliasNames);
-    return v;
-}
-
 std::string hex(uint32_t value, int digits) { return fmt::format("0x{:0{}X}", value, digits); }
 
 std::string groupedDecimal(uint64_t value) {
@@ -193,32 +170,34 @@ std::string Table::render() const {
     return out;
 }
 
+namespace {
+
+std::string itemText(const ItemRow& row, const ItemValue& value) {
+    return std::visit(
+        Overloaded{
+            [&](uint32_t n) { return row.form == NumberForm::Decimal ? std::to_string(n) : hex(n, row.hexDigits); },
+            [](const std::string& text) { return text.empty() ? std::string("(empty)") : text; },
+            [](const AliasList& aliases) {
+                return indented(aliases.names.empty() ? std::vector<std::string>{"(none)"} : aliases.names,
+                                kItemIndent);
+            },
+            [](const std::vector<camdb::ImageSize>& sizes) { return indented(imageSizeLines(sizes), kItemIndent); },
+            [](const camdb::ThumbnailArea& a) {
+                return fmt::format("left {}, right {}, top {}, bottom {}", a.left, a.right, a.top, a.bottom);
+            },
+            [](const camdb::ThumbnailSize& s) { return fmt::format("{} x {}", s.width, s.height); },
+            [](const std::vector<camdb::SizeEstimate>& estimates) {
+                return indented(sizeEstimateLines(estimates), kItemIndent);
+            },
+        },
+        value);
+}
+
+}  // namespace
+
 std::string recordText(const RecordView& r) {
-    const camdb::Capabilities& c = r.capabilities;
-    std::vector<std::string> aliases = r.aliases;
-    if (aliases.empty()) aliases.push_back("(none)");
     std::string out;
-    out += itemLine(1, "Model ID", hex(r.modelId, 8));
-    out += itemLine(2, "Model name", r.modelName.empty() ? "(empty)" : r.modelName);
-    out += itemLine(3, "Alias names", indented(aliases, kItemIndent));
-    out += itemLine(4, "Item4Kind", std::to_string(c.item4Kind));
-    out += itemLine(5, "Item5Flag", std::to_string(c.item5Flag));
-    out += itemLine(6, "Item6Flag", std::to_string(c.item6Flag));
-    out += itemLine(7, "Image-size count", std::to_string(r.imageSizeCount));
-    out += itemLine(8, "Image sizes", indented(imageSizeLines(r.imageSizes), kItemIndent));
-    out += itemLine(9, "Item9Flag", std::to_string(c.item9Flag));
-    out += itemLine(10, "Item10Mask", hex(c.item10Mask, 4));
-    out += itemLine(11, "Thumbnail area",
-                    fmt::format("left {}, right {}, top {}, bottom {}", r.thumbnailArea.left, r.thumbnailArea.right,
-                                r.thumbnailArea.top, r.thumbnailArea.bottom));
-    out += itemLine(12, "Item12Flags", hex(c.item12Flags, 8));
-    out += itemLine(13, "Item13Nibbles", hex(c.item13Nibbles, 5));
-    out += itemLine(14, "Item14Level", std::to_string(c.item14Level));
-    out += itemLine(15, "Item15Flag", std::to_string(c.item15Flag));
-    out += itemLine(16, "Thumbnail size", fmt::format("{} x {}", r.thumbnailSize.width, r.thumbnailSize.height));
-    out += itemLine(17, "Item17Flag", std::to_string(c.item17Flag));
-    out += itemLine(18, "Size-estimate count", std::to_string(r.sizeEstimateCount));
-    out += itemLine(19, "Size estimates", indented(sizeEstimateLines(r.sizeEstimates), kItemIndent));
+    for (const ItemRow& row : kItems) out += itemLine(row.number, row.label, itemText(row, r.item(row.number)));
     return out;
 }
 
@@ -288,43 +267,40 @@ Json modelIdJson(uint32_t modelId) { return hex(modelId, 8); }
 
 Json modeJson(std::optional<int32_t> mode) { return mode ? Json(*mode) : Json(nullptr); }
 
+Json imageSizesJson(const std::vector<camdb::ImageSize>& sizes) {
+    Json list = Json::array();
+    for (const camdb::ImageSize& s : sizes) list.push_back({{"label", s.label}, {"width", s.width}, {"height", s.height}});
+    return list;
+}
+
 Json recordJson(const RecordView& r) {
-    const camdb::Capabilities& c = r.capabilities;
-    Json sizes = Json::array();
-    for (const camdb::ImageSize& s : r.imageSizes)
-        sizes.push_back({{"label", s.label}, {"width", s.width}, {"height", s.height}});
-    Json estimates = Json::array();
-    for (const camdb::SizeEstimate& e : r.sizeEstimates)
-        estimates.push_back({{"qualityCode", e.qualityCode},
-                             {"formatCode", e.formatCode},
-                             {"sizeCode", e.sizeCode},
-                             {"estimatedBytes", e.estimatedBytes}});
-    return Json{
-        {"modelId", modelIdJson(r.modelId)},
-        {"modelName", r.modelName},
-        {"aliasNames", r.aliasNames},
-        {"aliases", r.aliases},
-        {"item4Kind", c.item4Kind},
-        {"item5Flag", c.item5Flag},
-        {"item6Flag", c.item6Flag},
-        {"imageSizeCount", r.imageSizeCount},
-        {"imageSizes", sizes},
-        {"item9Flag", c.item9Flag},
-        {"item10Mask", c.item10Mask},
-        {"thumbnailArea",
-         {{"left", r.thumbnailArea.left},
-          {"right", r.thumbnailArea.right},
-          {"top", r.thumbnailArea.top},
-          {"bottom", r.thumbnailArea.bottom}}},
-        {"item12Flags", c.item12Flags},
-        {"item13Nibbles", c.item13Nibbles},
-        {"item14Level", c.item14Level},
-        {"item15Flag", c.item15Flag},
-        {"thumbnailSize", {{"width", r.thumbnailSize.width}, {"height", r.thumbnailSize.height}}},
-        {"item17Flag", c.item17Flag},
-        {"sizeEstimateCount", r.sizeEstimateCount},
-        {"sizeEstimates", estimates},
-    };
+    Json j = Json::object();
+    for (const ItemRow& row : kItems) {
+        std::visit(Overloaded{
+                       [&](uint32_t n) { j[row.key] = row.form == NumberForm::ModelId ? modelIdJson(n) : Json(n); },
+                       [&](const std::string& text) { j[row.key] = text; },
+                       [&](const AliasList& aliases) {
+                           j[row.key] = aliases.text;
+                           j["aliases"] = aliases.names;
+                       },
+                       [&](const std::vector<camdb::ImageSize>& sizes) { j[row.key] = imageSizesJson(sizes); },
+                       [&](const camdb::ThumbnailArea& a) {
+                           j[row.key] = {{"left", a.left}, {"right", a.right}, {"top", a.top}, {"bottom", a.bottom}};
+                       },
+                       [&](const camdb::ThumbnailSize& s) { j[row.key] = {{"width", s.width}, {"height", s.height}}; },
+                       [&](const std::vector<camdb::SizeEstimate>& estimates) {
+                           Json list = Json::array();
+                           for (const camdb::SizeEstimate& e : estimates)
+                               list.push_back({{"qualityCode", e.qualityCode},
+                                               {"formatCode", e.formatCode},
+                                               {"sizeCode", e.sizeCode},
+                                               {"estimatedBytes", e.estimatedBytes}});
+                           j[row.key] = list;
+                       },
+                   },
+                   r.item(row.number));
+    }
+    return j;
 }
 
 Json valueJson(const camdb::PropertyValue& value) {

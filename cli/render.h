@@ -11,27 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "camdb/camdb.hpp"
+#include "items.h"
 
 namespace inspector {
 
 using Json = nlohmann::ordered_json;
-
-// Every item of a record, read once (item 11 normalises the record in place).
-struct RecordView {
-    uint32_t modelId = 0;
-    std::string modelName;
-    std::string aliasNames;
-    std::vector<std::string> aliases;
-    camdb::Capabilities capabilities;
-    uint32_t imageSizeCount = 0;
-    std::vector<camdb::ImageSize> imageSizes;
-    camdb::ThumbnailArea thumbnailArea;
-    camdb::ThumbnailSize thumbnailSize;
-    uint32_t sizeEstimateCount = 0;
-    std::vector<camdb::SizeEstimate> sizeEstimates;
-};
-
-camdb::Result<RecordView> readRecord(const camdb::Record& record);
 
 // ---- plain text
 
@@ -93,6 +77,7 @@ Json modelIdJson(uint32_t modelId);
 std::string hexString(std::span<const uint8_t> bytes);  // "0AD00200"
 Json modeJson(std::optional<int32_t> mode);
 Json recordJson(const RecordView& record);
+Json imageSizesJson(const std::vector<camdb::ImageSize>& sizes);
 Json valueJson(const camdb::PropertyValue& value);
 Json descriptionJson(const camdb::PropertyDescription& description);
 

@@ -15,6 +15,7 @@
 #include "camdb/camdb.hpp"
 #include "commands.h"
 #include "library_version.h"
+#include "model.h"
 #include "serve/server.h"
 
 namespace inspector {
@@ -118,8 +119,10 @@ int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
     for (std::size_t i = 0; i < models.size(); ++i) {
         const serve::Model& m = *models[i];
         // The port map: one line per model, what a client needs to reach it.
-        std::printf("%s  0x%08X  \"%s\"  %zu properties%s\n", serve::formatAddress(address, bound[i]).c_str(),
-                    m.modelId(), m.key().c_str(), m.properties().size(), options.standard ? ", standard layout" : "");
+        const std::string count =
+            propertyCountText(countProperties(readProperties(m.key())), options.mode, m.properties().size());
+        std::printf("%s  0x%08X  \"%s\"  %s%s\n", serve::formatAddress(address, bound[i]).c_str(), m.modelId(),
+                    m.key().c_str(), count.c_str(), options.standard ? ", standard layout" : "");
     }
     std::fflush(stdout);
     const int signal = server.runUntilSignal();

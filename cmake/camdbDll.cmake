@@ -82,8 +82,8 @@ target_compile_options(camdb PRIVATE -g
 # Jump targets after an unconditional jump on 32-byte boundaries on x86, not GCC's
 # 16. On i686 a table scan compares each key's length with the table at its absolute
 # address, which makes the loop 21 bytes, and GCC aligns it only as such a target; at
-# 16, some scans straddled a 64-byte line and took about 1.5 times as long per key on
-# the AMD EPYC that BENCHMARKS.md measures. (x64's scans are 13 bytes.) The floors of
+# 16, some scans straddle a 64-byte line and take longer per key (`make bench-windows`
+# measures the scans against their floors). (x64's scans are 13 bytes.) The floors of
 # bench-windows/ are built with the same.
 if(CAMDB_WINDOWS_ARCH STREQUAL "x86")
   set(CAMDB_CODE_ALIGNMENT -falign-jumps=32)

@@ -3,11 +3,14 @@ its suggestions, and the refusal that carries them."""
 
 from __future__ import annotations
 
+import re
+import subprocess
+
 import pytest
 
 import camdb
 from camdb import _suggest
-from conftest import FIXTURE_MODEL_IDS
+from conftest import FIXTURE_MODEL_IDS, INSPECTOR
 
 
 def test_models_are_the_catalogue_in_order():
@@ -110,6 +113,16 @@ def test_a_models_properties_are_what_the_library_answers(dump):
         else:
             assert code not in properties
     assert properties[camdb.PropertyCode.SETTING_ENUM_D040].modes == (1, 4)  # mode 0 and None refused
+
+
+@pytest.mark.parametrize("name", ["Fennic K6", "Fennic K1", "Vela 80, RK W8, Orla 80"])
+def test_a_models_property_count_per_mode_is_the_inspectors(name):
+    listed = camdb.find(name).properties()
+    for mode in (None, 1, 4, 0x7FFF):
+        argv = [INSPECTOR, "props", name] + ([] if mode is None else ["--mode", str(mode)])
+        head = subprocess.run(argv, capture_output=True, text=True, check=True).stdout.splitlines()[0]
+        answered = int(re.search(r": (\d+) of \d+ codes answer", head).group(1))
+        assert answered == sum(1 for p in listed if mode in p.modes), head
 
 
 def test_a_models_calls_are_the_librarys():

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that the library's folders include each other in one direction only.
+"""Checks that the library's folders, and the programs over it, include each other in
+one direction only.
 
 usage: check_layers.py SOURCE_ROOT [LIBRARY_SOURCE...]
 
@@ -26,10 +27,16 @@ LAYERS = {
     "camdata": {"base", "api"},
     "base": {"api"},
     "include/camdb": set(),
-    # camdb serve sits over the library like the inspector: it reaches the library
-    # through the public headers alone, never a library folder.
+    # The programs over the library: camdb serve, and the inspector that hosts it.
+    # Both reach the library through the public headers alone, never a library
+    # folder, and serve never reaches back into the inspector.
     "serve": {"include/camdb"},
+    "cli": {"include/camdb", "serve"},
 }
+
+# The folders whose files are no part of the library: the public headers and the
+# programs over them. The build's library sources lie elsewhere.
+OUTSIDE_THE_LIBRARY = {"include/camdb", "serve", "cli"}
 
 # The public headers that the library implements: its C API, the host camera
 # interface and the property registry. The C++ layer (camdb.hpp) sits on top of
@@ -121,7 +128,7 @@ def check(root, library_sources=()):
     problems = []
     for source in library_sources:
         relative = os.path.relpath(os.path.abspath(source), os.path.abspath(root)).replace(os.sep, "/")
-        if layer_of(relative) is None or layer_of(relative) == "include/camdb":
+        if layer_of(relative) is None or layer_of(relative) in OUTSIDE_THE_LIBRARY:
             problems.append(f"{relative}: a library source outside every layer folder")
     files = sorted(set(layer_files(root)))
     for relative in files:

@@ -79,6 +79,22 @@ CASES = [
     ("a quoted include that names no file",
      {"props/forms.cpp": '#include "props/property.h"\n'}, [],
      ['props/forms.cpp:1: #include "props/property.h" names no file of the tree']),
+    ("the inspector over serve and the public headers, serve over the public headers",
+     {"cli/main.cpp": '#include "camdb/camdb.hpp"\n#include "serve/server.h"\n#include "render.h"\n#include <CLI/CLI.hpp>\n',
+      "cli/render.h": '#include "camdb/camdb.hpp"\n',
+      "serve/server.h": '#include "camdb/camdb.h"\n#include "camdb/camdb.hpp"\n'}, [], []),
+    ("the inspector reaching into the library's property tables",
+     {"cli/known.h": '#include "camdb/camdb.hpp"\n#include "props/dispatch.h"\n'}, [],
+     ['cli/known.h:2: #include "props/dispatch.h" reaches props/, but cli/ may include only its own files, '
+      "include/camdb/, serve/"]),
+    ("serve reaching into the record, and back into the inspector",
+     {"serve/camera.cpp": '#include "camdata/record.h"\n#include "cli/render.h"\n', "cli/render.h": ""}, [],
+     ['serve/camera.cpp:1: #include "camdata/record.h" reaches camdata/, but serve/ may include only its own files, '
+      "include/camdb/",
+      'serve/camera.cpp:2: #include "cli/render.h" reaches cli/, but serve/ may include only its own files, '
+      "include/camdb/"]),
+    ("a library source among the inspector's",
+     {"cli/tables.cpp": ""}, ["cli/tables.cpp"], ["cli/tables.cpp: a library source outside every layer folder"]),
     ("a library source in a folder the map does not know",
      {"extra/helpers.cpp": '#include "items/queries.h"\n'}, ["extra/helpers.cpp", "base/memory.h"],
      ["extra/helpers.cpp: a library source outside every layer folder"]),

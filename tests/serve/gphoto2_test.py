@@ -66,6 +66,7 @@ class Served:
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                         stdin=subprocess.DEVNULL)
         self.ports = {}
+        self.counts = {}  # what the port map says of each model's properties
         lines = queue.Queue()
         # A thread reads the port map, so that the wait for it is bounded.
         threading.Thread(target=lambda: [lines.put(l) for l in iter(self.process.stdout.readline, "")],
@@ -77,9 +78,10 @@ class Served:
             except queue.Empty:
                 self.stop()
                 raise AssertionError("camdb serve printed no port map")
-            m = re.match(r'^127\.0\.0\.1:(\d+)  0x[0-9A-F]{8}  "(.*)"  \d+ properties', line)
+            m = re.match(r'^127\.0\.0\.1:(\d+)  0x[0-9A-F]{8}  "(.*)"  (\d+ properties.*)$', line)
             assert m, line
             self.ports[m.group(2)] = int(m.group(1))
+            self.counts[m.group(2)] = m.group(3)
 
     def stop(self, sig=signal.SIGTERM):
         """The signal; the exit status and the log."""
@@ -227,6 +229,8 @@ class Families(Gphoto2Case):
         try:
             props = expected_properties("Fennic K6", 4)
             self.assertIn(0xD040, props)
+            # The count is of the mode served, and says what no mode gives.
+            self.assertEqual(served.counts["Fennic K6"], f"{len(props)} properties with mode 4, 20 with no mode")
             self.check_model(served.ports["Fennic K6"], "Fennic K6", props, d032_current=self.misread_d032)
         finally:
             code, err = served.stop(signal.SIGINT)

@@ -68,7 +68,12 @@ height=1200), ImageSize(label='Middle', width=1024, height=768), ImageSize(label
 
     def properties(self) -> Tuple[ModelProperty, ...]:
         """The vendor properties the model answers, in code order, asked of the
-        library (a call per code and mode, and one of the value function)."""
+        library (a call per code and mode, and one of the value function).
+
+        A property that answers only with a mode is listed too, without None in its
+        modes: Fennic K6 lists 21, 20 of them with None, as the catalogue page,
+        `camdb props` and `camdb serve` count them ("20 properties with no mode, 21
+        with mode 1 or 4")."""
         found = []
         library = _library.current()
         for code, row in PROPERTIES.items():
