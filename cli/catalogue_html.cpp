@@ -493,13 +493,7 @@ int runCatalogue(const CatalogueOptions& options) {
                      CAMDB_INSPECTOR_VERSION);
     h += fmt::format("<script>{}</script>\n</body>\n</html>\n", kCatalogueScript);
 
-    std::FILE* file = std::fopen(options.html.c_str(), "wb");
-    if (!file) return fail(kExitFailure, fmt::format("cannot write {}", quotedText(options.html)));
-    const bool written = std::fwrite(h.data(), 1, h.size(), file) == h.size();
-    if (std::fclose(file) != 0 || !written)
-        return fail(kExitFailure, fmt::format("cannot write {}", quotedText(options.html)));
-    fmt::print("wrote {}\n", options.html);
-    return kExitOk;
+    return writeOutput(h, options.html);
 }
 
 }  // namespace inspector

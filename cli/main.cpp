@@ -13,6 +13,7 @@
 #endif
 
 #include "arguments.h"
+#include "columns.h"
 #include "commands.h"
 #include "library_version.h"
 #include "render.h"
@@ -39,10 +40,53 @@ std::string versionText() {
     return text + fmt::format("camdb library {} ({})", library->version.value_or("of unknown version"), library->file);
 }
 
+using namespace inspector;
+
+// The long options a command (or camdb itself) takes: "--json", "--help".
+std::vector<std::string> longOptions(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options())
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    return names;
+}
+
+// A long option that the command it follows does not take, named with the closest
+// ones it does: "--jsn" of models, "did you mean --json?". Nothing when every long
+// option is known (the command line is wrong otherwise).
+std::optional<int> failUnknownOption(const CLI::App& app, int argc, char** argv) {
+    const CLI::App* command = &app;
+    std::string where = "camdb", of;
+    int first = 1;
+    if (argc > 1 && argv[1][0] != '-') {
+        try {
+            command = app.get_subcommand(argv[1]);
+        } catch (const CLI::OptionNotFound&) {
+            return std::nullopt;
+        }
+        where = std::string("camdb ") + argv[1];
+        of = std::string(" of ") + argv[1];
+        first = 2;
+    }
+    const std::vector<std::string> known = longOptions(*command);
+    for (int i = first; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        if (!arg.starts_with("--") || arg.size() == 2) continue;
+        const std::string name(arg.substr(0, arg.find('=')));
+        if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+        return failSuggesting(kExitUsage, fmt::format("unknown option {}{}", quotedText(name), of),
+                              closestNames(name, known, [](const std::string&) { return true; }), true, std::nullopt,
+                              fmt::format("Run '{} --help' for its options.", where));
+    }
+    return std::nullopt;
+}
+
 int run(int argc, char** argv) {
     using namespace inspector;
 
     CLI::App app{"Inspect the camera-model database through its public API.", "camdb"};
+    // Before the commands are added: each takes its parent's formatter.
+    app.formatter(std::make_shared<WrappingFormatter>(outputColumns()));
     app.require_subcommand(1);
     app.footer(kFooter);
     app.set_version_flag("--version", versionText, "Print the inspector's and the library's version and exit");
@@ -83,7 +127,8 @@ int run(int argc, char** argv) {
     std::string propCode, propMode;
     CLI::App* prop = app.add_subcommand("prop", "One vendor property of a model, decoded");
     prop->add_option("model", propOptions.model, "Model name or property row key")->required();
-    prop->add_option("code", propCode, "Property code, 0x... hex or decimal (0 to 0xFFFF)")->required();
+    prop->add_option("code", propCode, "Property code (0 to 0xFFFF): 0x... hex, decimal, or four hex digits (D00A)")
+        ->required();
     CLI::Option* propModeOption = prop->add_option("--mode", propMode, kModeHelp);
     prop->add_flag("--value", propOptions.value, "Also ask CDGetDevicePropValue for the bare value");
     prop->add_flag("--hex", propOptions.hex, "Show the raw bytes");
@@ -103,7 +148,10 @@ int run(int argc, char** argv) {
     CatalogueOptions catalogueOptions;
     CLI::App* catalogue = app.add_subcommand("catalogue", "The whole database as one self-contained HTML page: "
                                                           "models, coverage matrix, names, every record and property");
-    catalogue->add_option("--html", catalogueOptions.html, "Write the page to this file")->required();
+    catalogue
+        ->add_option("--html", catalogueOptions.html, "Write the page to this file (- or none: to standard output)")
+        ->required()
+        ->expected(0, 1);
 
     CLI::App* tour = app.add_subcommand("tour", "A typical host session with a simulated camera, narrated");
 #if defined(CAMDB_WITH_SERVE)
@@ -135,6 +183,7 @@ int run(int argc, char** argv) {
                                       closestNames(command, commands, [](const std::string&) { return true; }), true,
                                       std::nullopt, "Run 'camdb --help' for the commands.");
         }
+        if (const std::optional<int> unknown = failUnknownOption(app, argc, argv)) return *unknown;
         return fail(kExitUsage, e.what(), std::nullopt, "Run 'camdb --help' or 'camdb <command> --help' for usage.");
     }
 

@@ -21,14 +21,15 @@ def run(command, env=None):
 
 
 def help_section(text, section):
-    """The first word of each line of a section of CLI11's --help."""
+    """The first word of each entry of a section of CLI11's --help: an entry stands
+    two blanks in; a line indented further goes on with a description."""
     words, inside = [], False
     for line in text.splitlines():
         if line == f"{section}:":
             inside = True
         elif inside and not line.strip():
             inside = False
-        elif inside:
+        elif inside and line.startswith("  ") and not line.startswith("   "):
             words.append(line.split()[0])
     return words
 
