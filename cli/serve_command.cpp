@@ -25,6 +25,7 @@ struct ServeArgs {
     std::string listen = "127.0.0.1:15740";
     std::string mode;
     bool standard = false;
+    bool keepValues = false;
     bool verbose = false;
     bool all = false;
     std::size_t maxConnections = 256;
@@ -36,6 +37,7 @@ struct ServeArgs {
 int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
     serve::ModelOptions options;
     options.standard = args.standard;
+    options.keepValues = args.keepValues;
     if (modeOption->count() != 0) {
         const ModeArg m = parseMode(args.mode);
         if (!m.value) return fail(kExitUsage, m.problem);
@@ -109,8 +111,9 @@ int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
             return fail(kExitFailure, fmt::format("cannot listen on {}:{}: {}", address, wanted, e.what()));
         }
         // The port map: one line per model, what a client needs to reach it.
-        std::printf("%s:%u  0x%08X  \"%s\"  %zu properties%s\n", address.c_str(), bound, m.modelId(), m.key().c_str(),
-                    m.properties().size(), options.standard ? ", standard layout" : "");
+        std::printf("%s:%u  0x%08X  \"%s\"  %zu properties%s%s\n", address.c_str(), bound, m.modelId(),
+                    m.key().c_str(), m.properties().size(), options.standard ? ", standard layout" : "",
+                    options.keepValues ? ", values kept" : "");
     }
     std::fflush(stdout);
     const int signal = server.runUntilSignal();
@@ -132,6 +135,9 @@ ServeCommand addServeCommand(CLI::App& parent) {
                                         "Mode value passed to CDGetDevicePropDesc for every request (default: none)");
     app->add_flag("--standard", args->standard,
                   "Serve 0xD02C, 0xD01F and 0xD032 in the ISO 15740 layout (PTP strings, nothing after the form)");
+    app->add_flag("--keep-values", args->keepValues,
+                  "Keep the values SetDevicePropValue sets while the server runs, for every later session of the "
+                  "model (without it a value lasts for its session)");
     app->add_flag("--verbose", args->verbose, "Log every request and response on stderr, one line each");
     app->add_flag("--all", args->all, "Serve every catalogue model, one port each, and print the port map");
     app->add_option("--connections", args->maxConnections, "Connections at once (default 256)");

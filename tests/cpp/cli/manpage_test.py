@@ -103,7 +103,8 @@ class Contents(unittest.TestCase):
                 expected = [o for o in long_options(help_section(text, "Options")) if o != "--help"]
                 synopsis = "\n".join(self.sections.get(command, []))
                 self.assertIn(f".B camdb {command}", synopsis)
-                named = sorted(set(re.findall(r"\\-\\-([a-z]+)", synopsis)))
+                # An option's name may hold hyphens of its own: \-\-keep\-values.
+                named = sorted({n.replace("\\-", "-") for n in re.findall(r"\\-\\-([a-z]+(?:\\-[a-z]+)*)", synopsis)})
                 self.assertEqual(["--" + o for o in named], expected)
 
     def test_the_programs_own_options(self):
