@@ -152,6 +152,9 @@ int run(int argc, char** argv) {
         ->add_option("--html", catalogueOptions.html, "Write the page to this file (- or none: to standard output)")
         ->required()
         ->expected(0, 1);
+    // A file named from the root ("/tmp/x.html") is the option's value, never a
+    // Windows-style option that would leave --html without one.
+    catalogue->allow_windows_style_options(false);
 
     CLI::App* tour = app.add_subcommand("tour", "A typical host session with a simulated camera, narrated");
 #if defined(CAMDB_WITH_SERVE)

@@ -3,8 +3,9 @@
 //
 // A Model is loaded once per served model and shared by every session; a Camera is
 // one initiator's session state (open or not, its transaction IDs, the values it
-// set, unless the model keeps them for every session). Neither touches a socket: the server hands operations in and writes out
-// what comes back, so the tests and the fuzz target drive them directly.
+// set, unless the model keeps them for every session). Neither touches a socket:
+// the server hands operations in and writes out what comes back, so the tests and
+// the fuzz target drive them directly.
 #pragma once
 
 #include <cstdint>
