@@ -1,4 +1,4 @@
-// How wide the inspector's text may be: the terminal's width when standard output
+// How wide the inspector's text may be: the terminal's (or console's) width when standard output
 // is one, else 100 columns; and text wrapped to it.
 #pragma once
 
