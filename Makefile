@@ -7,10 +7,57 @@ WINE_ENV := WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all
 # The 64-bit DLL's tests run in a 64-bit prefix of their own.
 WINE64_ENV := WINEPREFIX=$(CURDIR)/build/win64/wineprefix WINEARCH=win64 WINEDEBUG=-all
 
-.PHONY: all deps native native-release inspector win32 win64 test test-native test-win32 test-win64 test-answers \
+.PHONY: all help deps native native-release inspector win32 win64 test test-native test-win32 test-win64 test-answers \
         test-python bench-python python wine-boot wine64-boot demo clean check-contributing test-serve-pressure
 
 all: native win32 win64
+
+# `make help`: every target a reader runs, one line each (tests/make checks that it
+# names every phony target of this file).
+define HELP_TEXT
+The two commands:
+  make demo                the inspector built; its tour, two lookups, a served camera, the page
+  make test                build every target and run every suite below, then say that all passed
+Builds (trees in build/<preset>):
+  make native              every native target, Debug with AddressSanitizer and UBSan
+  make native-release      the optimised native build (what demo and bench use)
+  make inspector           the optimised inspector, its library and camdb-ptpip only
+  make win32 / win64       the 32-bit / x64 camdb.dll and its tests, cross-compiled with MinGW-w64
+  make all                 native, win32 and win64
+  make windows-kit         the developer kits, build/kit/camdb-<version>-windows-{x86,x64}.zip
+  make python              the Python wheel, with the library inside, into build/python/
+Test suites (make test runs each):
+  make test-native         the native suites (ctest preset native)
+  make test-win32          the 32-bit DLL's suites under Wine
+  make test-win64          the x64 DLL's suites under 64-bit Wine
+  make test-answers        every answer of the three builds compared byte for byte
+  make test-serve-pressure camdb serve's memory, descriptors and operator view, from outside
+  make fuzz-short          each fuzz target for FUZZ_SHORT_SECONDS (20) seconds
+  make test-tsan           the API and serve suites under ThreadSanitizer
+  make test-python         the Python package's tests, mypy and the README's install lines
+Longer checks (not in make test):
+  make fuzz                each fuzz target for FUZZ_SECONDS (300) seconds
+  make memcheck            the behaviour suites under valgrind
+  make coverage            line and branch coverage of the library
+  make check-contributing  CONTRIBUTING's model checklist tried on a throwaway model
+Benchmarks (BENCHMARKS.md):
+  make bench               every exported function against its floor
+  make bench-doc           make bench, its figures and instruction counts into BENCHMARKS.md
+  make bench-instructions  instructions per call, counted with callgrind
+  make bench-serve         camdb serve's round trips, into BENCHMARKS.md
+  make bench-windows       the cases against each camdb.dll under Wine
+  make bench-windows-doc   make bench-windows, then its tables into BENCHMARKS.md
+  make bench-python        the Python calls against a bare ctypes call
+Other:
+  make deps                install what is missing (apt-get, npm), as make demo and make test do
+  make wine-boot / wine64-boot   start the Wine prefixes the Windows suites run in
+  make fuzz-build          build the fuzz targets only
+  make clean               remove build/
+  make help                this list
+endef
+export HELP_TEXT
+help:
+	@echo "$$HELP_TEXT"
 
 deps:
 	@bash scripts/install-deps.sh
@@ -91,7 +138,13 @@ test-answers: native-release win32 win64 wine-boot wine64-boot
 	cmp $(ANSWERS)/native.json $(ANSWERS)/x64.json
 	@echo "answers: native, x86 and x64 agree byte for byte ($$(wc -c <$(ANSWERS)/native.txt) bytes of sweep, $$(wc -c <$(ANSWERS)/native.json) of dump)"
 
-test: test-native test-win32 test-win64 test-answers test-serve-pressure fuzz-short test-tsan test-python
+# The clock starts when make reads this file; the line comes only when every suite
+# passed (make stops at the first that fails).
+TEST_STARTED := $(shell date +%s)
+TEST_SUITES := test-native test-win32 test-win64 test-answers test-serve-pressure fuzz-short test-tsan test-python
+test: $(TEST_SUITES)
+	@elapsed=$$(( $$(date +%s) - $(TEST_STARTED) )); \
+	echo "make test: all $(words $(TEST_SUITES)) suites passed ($(TEST_SUITES)) in $$((elapsed / 60)) min $$((elapsed % 60)) s"
 
 # camdb serve measured from outside, in the optimised build: its memory with
 # clients that pipeline requests and read nothing, its CPU and log with its

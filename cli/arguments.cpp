@@ -65,8 +65,20 @@ ModelIdArg parseModelId(std::string_view text) {
     return {static_cast<uint32_t>(*n.value), {}};
 }
 
+// Four hex digits with a letter among them ("D00A", as the labels write codes) are
+// hex; four decimal digits stay decimal.
+bool isBareHexCode(std::string_view text) {
+    if (text.size() != 4) return false;
+    bool letter = false;
+    for (char c : text) {
+        if (digitValue(c, 16) < 0) return false;
+        letter = letter || digitValue(c, 10) < 0;
+    }
+    return letter;
+}
+
 CodeArg parsePropertyCode(std::string_view text) {
-    const ParsedNumber n = parseNumber(text, false);
+    const ParsedNumber n = isBareHexCode(text) ? parseNumber(fmt::format("0x{}", text), false) : parseNumber(text, false);
     if (!n.value) return {std::nullopt, n.problem};
     if (*n.value > 0xFFFF)
         return {std::nullopt, fmt::format("property code out of range \"{}\" (0 to 0xFFFF)", text)};

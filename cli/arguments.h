@@ -28,6 +28,8 @@ struct CodeArg { std::optional<uint16_t> value; std::string problem; };
 struct ModeArg { std::optional<int32_t> value; std::string problem; };
 
 ModelIdArg parseModelId(std::string_view text);
+// 0 to 0xFFFF: "0x" and hex digits, decimal digits, or four hex digits alone with a
+// letter among them ("D00A", as the labels write codes).
 CodeArg parsePropertyCode(std::string_view text);
 // Decimal from -2147483648 to 2147483647, or hex up to 0xFFFFFFFF taken as the
 // 32-bit pattern (so 0x10004 is the mode value 65540).

@@ -1,9 +1,13 @@
 // camdb models, camdb names, camdb record.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <fmt/format.h>
 
 #include "arguments.h"
+#include "columns.h"
 #include "commands.h"
 #include "known.h"
 #include "render.h"
@@ -61,16 +65,46 @@ std::string imageSizesCell(const std::vector<camdb::ImageSize>& sizes) {
     return parts.empty() ? "-" : joined(parts, ", ");
 }
 
+std::size_t widestLine(std::string_view text) {
+    std::size_t widest = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        widest = std::max(widest, end - at);
+        at = end + 1;
+    }
+    return widest;
+}
+
 }  // namespace
+
+int writeOutput(std::string_view text, const std::string& path) {
+    if (path.empty() || path == "-") {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+            return fail(kExitFailure, fmt::format("cannot write to standard output: {}", std::strerror(errno)));
+        return kExitOk;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return fail(kExitFailure, fmt::format("cannot write {}: {}", quotedText(path), std::strerror(errno)));
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int writeError = errno;
+    if (std::fclose(file) != 0 || !written)
+        return fail(kExitFailure,
+                    fmt::format("cannot write {}: {}", quotedText(path), std::strerror(written ? errno : writeError)));
+    fmt::print("wrote {}\n", path);
+    return kExitOk;
+}
 
 int runModels(bool json) {
     camdb::Result<std::vector<uint32_t>> ids = camdb::modelIds();
     if (!ids) return fail(ids.error());
-    Table table({{"Pos", Table::Right},
-                 {"Model ID", Table::Left},
-                 {"Model name", Table::Left},
-                 {"Alias names", Table::Left},
-                 {"Image sizes", Table::Left}});
+    const std::vector<std::pair<std::string, Table::Align>> columns = {{"Pos", Table::Right},
+                                                                       {"Model ID", Table::Left},
+                                                                       {"Model name", Table::Left},
+                                                                       {"Alias names", Table::Left},
+                                                                       {"Image sizes", Table::Left}};
+    // A model a line; when that is wider than the output, each alias and each
+    // image size on a line of its own.
+    Table table(columns), stacked(columns);
     Json list = Json::array();
     for (std::size_t position = 0; position < ids->size(); ++position) {
         camdb::Result<camdb::Record> record = camdb::Record::byId((*ids)[position]);
@@ -79,6 +113,18 @@ int runModels(bool json) {
         if (!view) return fail(view.error());
         table.add({std::to_string(position), hex(view->modelId(), 8), view->modelName(),
                    view->aliases().empty() ? "-" : joined(view->aliases(), ", "), imageSizesCell(view->imageSizes())});
+        const std::vector<std::string>& aliases = view->aliases();
+        const std::vector<camdb::ImageSize>& imageSizes = view->imageSizes();
+        const std::size_t lines = std::max<std::size_t>({1, aliases.size(), imageSizes.size()});
+        for (std::size_t line = 0; line < lines; ++line) {
+            const bool first = line == 0;
+            std::string alias = line < aliases.size() ? aliases[line] : first ? "-" : "";
+            std::string size = line < imageSizes.size() ? imageSizesCell({imageSizes[line]})
+                               : first                  ? "-"
+                                                        : "";
+            stacked.add({first ? std::to_string(position) : "", first ? hex(view->modelId(), 8) : "",
+                         first ? view->modelName() : "", std::move(alias), std::move(size)});
+        }
         list.push_back({{"position", position},
                         {"modelId", modelIdJson(view->modelId())},
                         {"modelName", view->modelName()},
@@ -90,7 +136,8 @@ int runModels(bool json) {
         j["models"] = list;
         fmt::print("{}\n", j.dump(2));
     } else {
-        fmt::print("{}", table.render());
+        const std::string text = table.render();
+        fmt::print("{}", widestLine(text) <= outputColumns() ? text : stacked.render());
     }
     return kExitOk;
 }

@@ -328,13 +328,7 @@ int runCatalogue(const CatalogueOptions& options) {
     if (!catalogue) return fail(catalogue.error());
     const std::string page = html::pageHtml(*catalogue);
 
-    std::FILE* file = std::fopen(options.html.c_str(), "wb");
-    if (!file) return fail(kExitFailure, fmt::format("cannot write {}", quotedText(options.html)));
-    const bool written = std::fwrite(page.data(), 1, page.size(), file) == page.size();
-    if (std::fclose(file) != 0 || !written)
-        return fail(kExitFailure, fmt::format("cannot write {}", quotedText(options.html)));
-    fmt::print("wrote {}\n", options.html);
-    return kExitOk;
+    return writeOutput(page, options.html);
 }
 
 }  // namespace inspector

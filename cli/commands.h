@@ -89,8 +89,13 @@ struct Coverage {
 camdb::Result<Coverage> coverage(std::string_view key, uint16_t code, const std::vector<std::optional<int32_t>>& modes);
 
 struct CatalogueOptions {
-    std::string html;  // the file to write
+    std::string html;  // the file to write; "" or "-" for standard output
 };
+
+// Writes text to the file `path` and says so on stdout, or to stdout alone when
+// path is "" or "-"; a file that cannot be written is a failure with the system's
+// reason.
+int writeOutput(std::string_view text, const std::string& path);
 
 int runModels(bool json);
 int runNames(bool json);

@@ -13,6 +13,7 @@
 #endif
 
 #include "arguments.h"
+#include "columns.h"
 #include "commands.h"
 #include "library_version.h"
 #include "render.h"
@@ -110,7 +111,8 @@ void addPropertyCommands(CLI::App& app, Commands& c) {
 
     c.prop = app.add_subcommand("prop", "One vendor property of a model, decoded");
     c.prop->add_option("model", c.propOptions.model, "Model name or property row key")->required();
-    c.prop->add_option("code", c.propCode, "Property code, 0x... hex or decimal (0 to 0xFFFF)")->required();
+    c.prop->add_option("code", c.propCode, "Property code (0 to 0xFFFF): 0x... hex, decimal, or four hex digits (D00A)")
+        ->required();
     c.propModeOption = c.prop->add_option("--mode", c.propMode, kModeHelp);
     c.prop->add_flag("--value", c.propOptions.value, "Also ask CDGetDevicePropValue for the bare value");
     c.prop->add_flag("--hex", c.propOptions.hex, "Show the raw bytes");
@@ -130,7 +132,13 @@ void addDatabaseCommands(CLI::App& app, Commands& c) {
 
     c.catalogue = app.add_subcommand("catalogue", "The whole database as one self-contained HTML page: "
                                                   "models, coverage matrix, names, every record and property");
-    c.catalogue->add_option("--html", c.catalogueOptions.html, "Write the page to this file")->required();
+    c.catalogue
+        ->add_option("--html", c.catalogueOptions.html, "Write the page to this file (- or none: to standard output)")
+        ->required()
+        ->expected(0, 1);
+    // A file named from the root ("/tmp/x.html") is the option's value, never a
+    // Windows-style option that would leave --html without one.
+    c.catalogue->allow_windows_style_options(false);
 
     c.tour = app.add_subcommand("tour", "A typical host session with a simulated camera, narrated");
 #if defined(CAMDB_WITH_SERVE)
@@ -138,8 +146,47 @@ void addDatabaseCommands(CLI::App& app, Commands& c) {
 #endif
 }
 
+// The long options a command (or camdb itself) takes: "--json", "--help".
+std::vector<std::string> longOptions(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options())
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    return names;
+}
+
+// A long option that the command it follows does not take, named with the closest
+// ones it does: "--jsn" of models, "did you mean --json?". Nothing when every long
+// option is known (the command line is wrong otherwise).
+std::optional<int> failUnknownOption(const CLI::App& app, int argc, char** argv) {
+    const CLI::App* command = &app;
+    std::string where = "camdb", of;
+    int first = 1;
+    if (argc > 1 && argv[1][0] != '-') {
+        try {
+            command = app.get_subcommand(argv[1]);
+        } catch (const CLI::OptionNotFound&) {
+            return std::nullopt;
+        }
+        where = std::string("camdb ") + argv[1];
+        of = std::string(" of ") + argv[1];
+        first = 2;
+    }
+    const std::vector<std::string> known = longOptions(*command);
+    for (int i = first; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        if (!arg.starts_with("--") || arg.size() == 2) continue;
+        const std::string name(arg.substr(0, arg.find('=')));
+        if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+        return failSuggesting(kExitUsage, fmt::format("unknown option {}{}", quotedText(name), of),
+                              closestNames(name, known, [](const std::string&) { return true; }), true, std::nullopt,
+                              fmt::format("Run '{} --help' for its options.", where));
+    }
+    return std::nullopt;
+}
+
 // A command line CLI11 refused: the usage error, with the nearest command when the
-// command itself is unknown.
+// command itself is unknown, or the nearest options when one of them is.
 int failParse(CLI::App& app, const CLI::ParseError& e, int argc, char** argv) {
     if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
     if (argc > 2 && std::string_view(argv[1]) == "dump")
@@ -157,6 +204,7 @@ int failParse(CLI::App& app, const CLI::ParseError& e, int argc, char** argv) {
                                   closestNames(command, commands, [](const std::string&) { return true; }), true,
                                   std::nullopt, "Run 'camdb --help' for the commands.");
     }
+    if (const std::optional<int> unknown = failUnknownOption(app, argc, argv)) return *unknown;
     return fail(kExitUsage, e.what(), std::nullopt, "Run 'camdb --help' or 'camdb <command> --help' for usage.");
 }
 
@@ -208,6 +256,8 @@ int dispatch(Commands& c) {
 
 int run(int argc, char** argv) {
     CLI::App app{"Inspect the camera-model database through its public API.", "camdb"};
+    // Before the commands are added: each takes its parent's formatter.
+    app.formatter(std::make_shared<WrappingFormatter>(outputColumns()));
     app.require_subcommand(1);
     app.footer(kFooter);
     app.set_version_flag("--version", versionText, "Print the inspector's and the library's version and exit");

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "columns.h"
 #include "commands.h"
 #include "known.h"
 #include "model.h"
@@ -53,6 +54,14 @@ bool answersAnything(std::string_view model) {
 // Every property command says so alike: exit 1, with the names closest to it that
 // some property answers.
 int failUnknownKey(std::string_view key) {
+    // A shared row of one table: what it is, rather than a model that is not there.
+    for (const camdb::InternalRowKey& row : camdb::internalRowKeys)
+        if (row.key == key)
+            return fail(kExitNotFound,
+                        fmt::format("{} is no model but a shared row of {}'s table ({}), answered only for the "
+                                    "models that table maps to it",
+                                    quotedText(key), codeText(row.code), row.use),
+                        StatusNotAvailable, "Run 'camdb matrix' for the row keys and what each answers.");
     camdb::Result<std::vector<std::string>> names = modelNamesAndAliases();
     if (!names) return fail(names.error());
     camdb::Result<std::vector<std::string>> keys = allRowKeys();
@@ -325,6 +334,21 @@ camdb::Result<Coverage> coverage(std::string_view key, uint16_t code, const std:
     return cell;
 }
 
+// What the shown row keys that name no camera are: one line each, wrapped to the output.
+std::string internalKeysNote(const std::vector<std::string>& keys) {
+    std::string lines;
+    std::size_t width = 0;
+    for (const camdb::InternalRowKey& row : camdb::internalRowKeys) width = std::max(width, row.key.size());
+    for (const camdb::InternalRowKey& row : camdb::internalRowKeys)
+        if (std::find(keys.begin(), keys.end(), row.key) != keys.end())
+            lines += fmt::format("  {:<{}}  {}  {}\n", row.key, width, codeText(row.code), row.use);
+    if (lines.empty()) return lines;
+    const std::string head =
+        "Row keys that name no camera: shared rows of one property's table, answered for the models that table "
+        "maps to them (asked by their own names, they answer what the grid shows):\n";
+    return wrapLines(head + lines, outputColumns(), 2 + width + 2 + 6 + 2);
+}
+
 int runMatrix(const MatrixOptions& options) {
     std::vector<std::string> keys = options.keys;
     for (const std::string& key : keys)
@@ -377,6 +401,7 @@ int runMatrix(const MatrixOptions& options) {
     else
         text += fmt::format("Descriptions asked with mode {}; the value function takes no mode.\n",
                             modeText(options.mode));
+    text += internalKeysNote(keys);
     fmt::print("{}", text);
     return kExitOk;
 }

@@ -27,6 +27,7 @@ struct ServeArgs {
     std::string listen = "127.0.0.1:15740";
     std::string mode;
     bool standard = false;
+    bool keepValues = false;
     bool verbose = false;
     bool all = false;
     std::size_t maxConnections = 256;
@@ -39,6 +40,7 @@ struct ServeArgs {
 int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
     serve::ModelOptions options;
     options.standard = args.standard;
+    options.keepValues = args.keepValues;
     if (modeOption->count() != 0) {
         const ModeArg m = parseMode(args.mode);
         if (!m.value) return fail(kExitUsage, m.problem);
@@ -121,8 +123,9 @@ int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
         // The port map: one line per model, what a client needs to reach it.
         const std::string count =
             propertyCountText(countProperties(readProperties(m.key())), options.mode, m.properties().size());
-        std::printf("%s  0x%08X  \"%s\"  %s%s\n", serve::formatAddress(address, bound[i]).c_str(), m.modelId(),
-                    m.key().c_str(), count.c_str(), options.standard ? ", standard layout" : "");
+        std::printf("%s  0x%08X  \"%s\"  %s%s%s\n", serve::formatAddress(address, bound[i]).c_str(), m.modelId(),
+                    m.key().c_str(), count.c_str(), options.standard ? ", standard layout" : "",
+                    options.keepValues ? ", values kept" : "");
     }
     std::fflush(stdout);
     const int signal = server.runUntilSignal();
@@ -145,6 +148,9 @@ ServeCommand addServeCommand(CLI::App& parent) {
                                         "Mode value passed to CDGetDevicePropDesc for every request (default: none)");
     app->add_flag("--standard", args->standard,
                   "Serve 0xD02C, 0xD01F and 0xD032 in the ISO 15740 layout (PTP strings, nothing after the form)");
+    app->add_flag("--keep-values", args->keepValues,
+                  "Keep the values SetDevicePropValue sets while the server runs, for every later session of the "
+                  "model (without it a value lasts for its session)");
     app->add_flag("--verbose", args->verbose, "Log every request and response on stderr, one line each");
     app->add_flag("--all", args->all, "Serve every catalogue model, one port each, and print the port map");
     app->add_option("--connections", args->maxConnections, "Connections at once (default 256)");

@@ -66,14 +66,33 @@ Which host takes which files:
                           include/camdb/properties.h  the property codes
   C++ hosts               include/camdb/host_camera.h  HostCamera, the camera
                                                  interface of RKCamDataResetByConnection
-  C++20 hosts (GCC 12,    include/camdb/*.hpp    the header-only C++ layer
-  Clang)
+  C++20 hosts             include/camdb/*.hpp    the header-only C++ layer, built in
+                                                 camdb's own tests with GCC 12 (native
+                                                 and MinGW-w64) and Clang 14; not
+                                                 checked with MSVC (see below)
   other toolchains        bin/camdb.def          names and ordinals, for an import
                                                  library of their own
   debugging               bin/camdb.dll.debug    camdb.dll's debug information (DWARF),
                                                  found through its debug link; not
                                                  needed to run
   looking inside          bin/camdb.exe          the inspector: camdb --help
+
+Pointing CMake at the kit: unzip it anywhere and give its top folder as a prefix,
+
+  cmake -DCMAKE_PREFIX_PATH=<folder>/{name} ...
+
+which also works when cross-compiling with the MinGW-w64 toolchain files of
+camdb's sources (cmake/mingw-w64-i686.cmake, cmake/mingw-w64-x86_64.cmake). A
+toolchain file that confines package searches to its sysroot
+(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY) ignores such a prefix; name the package
+folder itself instead, which works with any toolchain:
+
+  cmake -Dcamdb_DIR=<folder>/{name}/lib/cmake/camdb ...
+
+MSVC: camdb's tests build MSVC-ABI hosts with clang-cl 14 in MSVC mode (/W4 /WX,
+C and C++14, both architectures) against lib/camdb.lib and run them. Those
+builds have no MSVC standard library, so they check camdb.h, properties.h and
+host_camera.h only; the .hpp layer has not been checked with any MSVC version.
 
 Calling convention ({arch}):
 
@@ -102,7 +121,7 @@ def main() -> int:
     shutil.rmtree(stage, ignore_errors=True)
     subprocess.run([args.cmake, "--install", args.build, "--prefix", tree], check=True, stdout=subprocess.DEVNULL)
     with open(os.path.join(tree, "README-windows.txt"), "w", encoding="ascii", newline="\r\n") as readme:
-        readme.write(README.format(version=args.version, arch=args.arch, **ARCHES[args.arch]))
+        readme.write(README.format(version=args.version, arch=args.arch, name=name, **ARCHES[args.arch]))
 
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     date = EARLIEST_ZIP_DATE

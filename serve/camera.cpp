@@ -118,6 +118,7 @@ camdb::Result<Model> Model::load(const std::string& name, const ModelOptions& op
     m.modelId_ = *id;
     m.modelName_ = *modelName;
     m.options_ = options;
+    if (options.keepValues) m.kept_ = std::make_shared<KeptValues>();
     int32_t slot = 0;
     const int32_t* mode = modePointer(options, slot);
     for (const camdb::PropertyInfo& p : camdb::properties)
@@ -258,8 +259,8 @@ Reply Camera::operate(const Operation& o, std::span<const uint8_t> data) {
             if (o.params.empty()) return respond(o, rc::kParameterNotSupported);
             if (!supports(model_->properties(), o.params[0])) return respond(o, rc::kDevicePropNotSupported);
             const uint16_t code = static_cast<uint16_t>(o.params[0]);
-            const auto set = values_.find(code);
-            const PropertyValue* current = set == values_.end() ? nullptr : &set->second;
+            const std::optional<PropertyValue> set = valueSet(code);
+            const PropertyValue* current = set ? &*set : nullptr;
             std::optional<Bytes> bytes = o.code == op::kGetDevicePropDesc ? model_->descriptionBytes(code, current)
                                                                            : model_->valueBytes(code, current);
             if (!bytes) return respond(o, rc::kDevicePropNotSupported);
@@ -268,6 +269,25 @@ Reply Camera::operate(const Operation& o, std::span<const uint8_t> data) {
         case op::kSetDevicePropValue: return setValue(o, data);
     }
     return respond(o, rc::kOperationNotSupported);
+}
+
+std::optional<PropertyValue> Camera::valueSet(uint16_t code) const {
+    if (const KeptValues* kept = model_->keptValues()) return kept->get(code);
+    const auto set = values_.find(code);
+    if (set == values_.end()) return std::nullopt;
+    return set->second;
+}
+
+std::optional<PropertyValue> KeptValues::get(uint16_t code) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto set = values_.find(code);
+    if (set == values_.end()) return std::nullopt;
+    return set->second;
+}
+
+void KeptValues::set(uint16_t code, PropertyValue value) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    values_[code] = std::move(value);
 }
 
 Reply Camera::refuse(const Operation& o, uint16_t code) {
@@ -287,7 +307,10 @@ Reply Camera::setValue(const Operation& o, std::span<const uint8_t> data) {
     if (d->form == camdb::Form::Enumeration &&
         std::find(d->enumeration.begin(), d->enumeration.end(), *value) == d->enumeration.end())
         return respond(o, rc::kInvalidDevicePropValue);
-    values_[code] = std::move(*value);
+    if (KeptValues* kept = model_->keptValues())
+        kept->set(code, std::move(*value));
+    else
+        values_[code] = std::move(*value);
     Reply r = respond(o, rc::kOk);
     r.events.push_back(Response{event::kDevicePropChanged, o.transaction, {code}});
     return r;

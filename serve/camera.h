@@ -3,12 +3,15 @@
 //
 // A Model is loaded once per served model and shared by every session; a Camera is
 // one initiator's session state (open or not, its transaction IDs, the values it
-// set). Neither touches a socket: the server hands operations in and writes out
-// what comes back, so the tests and the fuzz target drive them directly.
+// set, unless the model keeps them for every session). Neither touches a socket:
+// the server hands operations in and writes out what comes back, so the tests and
+// the fuzz target drive them directly.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +26,20 @@ struct ModelOptions {
     std::optional<int32_t> mode;  // passed to the library; none: a null mode pointer
     bool standard = false;        // re-encode the three answers that leave the ISO 15740 layout
     std::string deviceVersion;    // DeviceInfo's DeviceVersion: the library's version
+    bool keepValues = false;      // values set outlive their session: every session of the model shares them
+};
+
+// The values SetDevicePropValue set, shared by every session of one served model
+// while the server runs (ModelOptions::keepValues). Sessions run on several
+// threads: each call takes the lock.
+class KeptValues {
+public:
+    std::optional<camdb::PropertyValue> get(uint16_t code) const;
+    void set(uint16_t code, camdb::PropertyValue value);
+
+private:
+    mutable std::mutex mutex_;
+    std::map<uint16_t, camdb::PropertyValue> values_;
 };
 
 // What DeviceInfo announces. Writing it down once keeps "supported" and
@@ -52,6 +69,8 @@ public:
     const Bytes& deviceInfo() const { return deviceInfo_; }
     const ModelOptions& options() const { return options_; }
     std::array<uint8_t, 16> guid() const;
+    // The values kept across sessions; none unless the options keep them.
+    KeptValues* keptValues() const { return kept_.get(); }
 
     // The library's description of `code`, asked afresh, decoded; none when the
     // library refuses it.
@@ -71,6 +90,7 @@ private:
     std::vector<uint16_t> properties_;
     Bytes deviceInfo_;
     ModelOptions options_;
+    std::shared_ptr<KeptValues> kept_;  // shared: a Model is moved after loading
 };
 
 Bytes encodeValue(const camdb::PropertyValue& v, bool standard);
@@ -103,11 +123,13 @@ public:
 private:
     uint32_t expectedTransaction() const { return lastTransaction_ + 1 == 0xFFFFFFFF ? 1 : lastTransaction_ + 1; }
     Reply setValue(const Operation& o, std::span<const uint8_t> data);
+    // The value set for `code`: in this session, or kept by the model.
+    std::optional<camdb::PropertyValue> valueSet(uint16_t code) const;
 
     const Model* model_;
     uint32_t session_ = 0;
     uint32_t lastTransaction_ = 0;
-    std::map<uint16_t, camdb::PropertyValue> values_;  // set in this session
+    std::map<uint16_t, camdb::PropertyValue> values_;  // set in this session, unless the model keeps them
 };
 
 }  // namespace serve

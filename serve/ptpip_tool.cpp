@@ -63,7 +63,7 @@ int run(int argc, char** argv) {
     app.add_option("address", address, "HOST:PORT of the camera's command connection")->required();
     app.add_option("--event-port", eventPort, "Port of the event connection (default: the same)");
     app.add_flag("--info", info, "Print the device information");
-    app.add_option("--timeout-ms", timeoutMs, "Every wait's limit");
+    app.add_option("--timeout", timeoutMs, "Every wait's limit, in milliseconds (default 2500)");
     // The actions run in command-line order.
     std::vector<std::pair<std::string, std::string>> actions;
     app.add_option_function<std::vector<std::string>>(

@@ -229,8 +229,9 @@ protected:
 //   64-bit: the x64 convention: `this` in RCX, the arguments in RDX, R8, R9, then
 //     8-byte stack slots above the caller's 32-byte home area, removed by the
 //     caller; 8-byte table slots (the table 384 bytes).
-// The arguments and statuses are 32 bits on both, and the blocks the host fills
-// are the byte layouts above, the same on both.
+// The pointer arguments (`this`, the block and buffer pointers) are 4 bytes on x86
+// and 8 on x64; every other argument and every status is 32 bits on both, and the
+// blocks the host fills are the byte layouts above, the same on both.
 static_assert(sizeof(HostCamera) == sizeof(void*), "HostCamera holds only its table pointer");
 static_assert(sizeof(HostCameraBase) == sizeof(HostCamera), "HostCameraBase adds no data");
 #if defined(_WIN64)

@@ -323,3 +323,28 @@ def test_a_camera_status_says_what_was_asked():
         camdb.record_from_connection(rig, CONNECTION)
     assert str(failed.value) == f"making a record from connection {CONNECTION} to {rig!r}: refused by the camera (8217)"
     assert failed.value.status == 0x2019 and failed.value.arguments == (rig, CONNECTION)
+
+
+# An entry whose text has no colon names no size: the library skips it, and making
+# one warns; the entry is written all the same, as a camera may send one.
+@pytest.mark.parametrize("text, warns, sizes", [
+    ("Large", True, []),
+    ("Large:1", False, [camdb.ImageSize("Large", 10, 20)]),
+    ("Large :x", False, [camdb.ImageSize("Large", 10, 20)]),
+    ("CRW:x", False, []),  # the raw format: a colon, and still no size
+    ("", True, []),
+])
+def test_an_image_format_without_a_colon_warns_and_gives_no_size(text, warns, sizes, recwarn):
+    entry = camdb.ImageFormat(text, 10, 20)
+    warned = [w for w in recwarn if issubclass(w.category, camdb.ImageFormatWarning)]
+    if warns:
+        assert [str(w.message) for w in warned] == [
+            f"ImageFormat({text!r}, ...) gives no image size: the library takes the name of a size from before the "
+            f"first colon of the text, as in '{text}:1'"]
+        assert warned[0].filename == __file__  # the caller's line, not the package's
+    else:
+        assert warned == []
+    assert (entry.text, entry.width, entry.height) == (text, 10, 20) and entry == (text, 10, 20)
+    rig = live_rig(info=camdb.DeviceInfo(model_id=0x7A5A0002, model_name="Rig", formats=[entry]))
+    with camdb.record_from_connection(rig, CONNECTION) as record:
+        assert record.image_sizes == sizes

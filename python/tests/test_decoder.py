@@ -143,7 +143,8 @@ def answers(dump):
 def test_the_decoded_call_reads_and_refuses_as_the_decoder(answers, monkeypatch):
     # The library is made to write each answer and the bytes near it; the call
     # reads them as decode_prop_desc does with the code as asked (a PropertyCode,
-    # an int, one with high bits set), refusals included.
+    # an int), refusals included; the decoder reads a code with high bits set by
+    # its low 16.
     library = camdb.library()
     written = []
 
@@ -156,12 +157,13 @@ def test_the_decoded_call_reads_and_refuses_as_the_decoder(answers, monkeypatch)
     monkeypatch.setattr(library, "get_device_prop_desc", writes)
     checked = 0
     for answer, code in answers:
-        for asked in {code, camdb.PropertyCode(code), code | 0x8000_0000}:
+        for asked in {code, camdb.PropertyCode(code)}:
             for raw in near(answer):
                 if raw:
                     written[:] = [raw]
                     call = reading(lambda _, c: camdb.device_prop_desc("Fennic K1", c), raw, asked)
                     assert call == reading(camdb.decode_prop_desc, raw, asked), (raw.hex(), asked)
+                    assert call == reading(camdb.decode_prop_desc, raw, asked | 0x8000_0000), (raw.hex(), asked)
                     checked += 1
     assert checked > 10000
 

@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import ctypes
 import gc
+import json
 import re
 import sys
 import threading
@@ -68,8 +69,10 @@ def test_items_out_of_range_are_not_available(item):
     (lambda: camdb.record("Fennic\0K1"), ValueError, "zero byte"),
     (lambda: camdb.record("Fennic K1\u20ac"), ValueError, "beyond 8 bits"),
     (lambda: camdb.record(MODEL).raw_item("1"), TypeError, "item number must be an int"),
-    (lambda: camdb.device_prop_desc(123, 0xD00A), TypeError, "model must be str or bytes"),
-    (lambda: camdb.device_prop_desc([MODEL], 0xD00A), TypeError, "model must be str or bytes"),
+    (lambda: camdb.device_prop_desc(123, 0xD00A), TypeError, "model must be str, bytes or a camdb.Model, not int"),
+    (lambda: camdb.device_prop_desc([MODEL], 0xD00A), TypeError, "model must be str, bytes or a camdb.Model"),
+    (lambda: camdb.record("0x"), ValueError, "malformed number '0x'"),
+    (lambda: camdb.record("0x100000000"), ValueError, "model ID out of range"),
     (lambda: camdb.device_prop_desc(MODEL, "0xD00A"), TypeError, "property code must be an int"),
     (lambda: camdb.device_prop_desc(MODEL, 0xD00A, 4.0), TypeError, "mode must be an int"),
     (lambda: camdb.device_prop_desc(MODEL, 0xD00A, True), TypeError, "mode must be an int"),
@@ -114,11 +117,24 @@ def test_a_wrong_type_is_refused_after_a_right_one_too():
     (lambda: camdb.device_prop_desc(MODEL, 0xD00B), "describing property 0xD00B of 'Fennic K1': not available (96); "
      "did you mean 0xD00A, 0xD00C or 0xD00D?", "CDGetDevicePropDesc", (MODEL, 0xD00B, None)),
     (lambda: camdb.device_prop_desc("Fennic K6", 0xD040, 0),
-     "describing property 0xD040 of 'Fennic K6' in mode 0: not available (96)",
+     "describing property 0xD040 of 'Fennic K6' in mode 0: not available (96); it answers with mode 1, 4",
      "CDGetDevicePropDesc", ("Fennic K6", 0xD040, 0)),
+    (lambda: camdb.device_prop_desc("Fennic K6", 0xD01E),  # a property the model has in no mode
+     "describing property 0xD01E of 'Fennic K6': not available (96)",
+     "CDGetDevicePropDesc", ("Fennic K6", 0xD01E, None)),
     (lambda: camdb.device_prop_value(MODEL, 0xD00A),
-     "reading the value of property 0xD00A of 'Fennic K1': not available (96)",
+     "reading the value of property 0xD00A of 'Fennic K1': not available (96); the registry lists it as "
+     "description only (camdb.device_prop_desc describes it)",
      "CDGetDevicePropValue", (MODEL, 0xD00A)),
+    (lambda: camdb.device_prop_value("Fennic K6", 0xD01E),  # a description-only code the model lacks
+     "reading the value of property 0xD01E of 'Fennic K6': not available (96); the registry lists it as "
+     "description only (camdb.device_prop_desc describes it)",
+     "CDGetDevicePropValue", ("Fennic K6", 0xD01E)),
+    (lambda: camdb.record("0x12345678"), "looking up the model ID 0x12345678: not available (96)",
+     "RKCamDataResetByID", (0x12345678,)),
+    (lambda: camdb.device_prop_desc(camdb.find("Fennic K6"), 0xD040),
+     "describing property 0xD040 of 'Fennic K6': not available (96); it answers with mode 1, 4",
+     "CDGetDevicePropDesc", (camdb.find("Fennic K6"), 0xD040, None)),
     (lambda: camdb.record(MODEL).raw_item(20), "reading item 20 of the record (model name 'Fennic K1'): "
      "not available (96)", "RKGetCamData", ("model name 'Fennic K1'", 20)),
 ])
@@ -135,8 +151,8 @@ def test_refusals_say_in_words_what_was_asked(call, text, function, arguments):
     (lambda: camdb.device_prop_value("Fennic K6", 0xD00B), ("0xD00A", "0xD00C", "0xD00D")),
     (lambda: camdb.device_prop_desc("Fenic K6", 0xD00A, 4), ("Fennic K6",)),  # a name no property answers
     (lambda: camdb.device_prop_value(b"K6", 0xD049), ("Fennic K6",)),
-    (lambda: camdb.device_prop_desc("Fennic K6", 0xD040, 0), ()),  # a mode the code refuses: nothing to offer
-    (lambda: camdb.device_prop_value("Fennic K6", 0xD00A), ()),  # a code with no value
+    (lambda: camdb.device_prop_desc("Fennic K6", 0xD040, 0), ()),  # a mode the code refuses: no names, the modes
+    (lambda: camdb.device_prop_value("Fennic K6", 0xD00A), ()),  # a code with no value: no names, the registry's word
 ])
 def test_property_refusals_carry_the_inspectors_suggestions(call, suggestions):
     with pytest.raises(camdb.NotAvailable) as refused:
@@ -145,7 +161,57 @@ def test_property_refusals_carry_the_inspectors_suggestions(call, suggestions):
     shown = [s if s.startswith("0x") else f'"{s}"' for s in suggestions]
     hint = "" if not shown else "; did you mean " + (shown[0] if len(shown) == 1 else
                                                      ", ".join(shown[:-1]) + " or " + shown[-1]) + "?"
-    assert str(refused.value).endswith(f": not available (96){hint}")
+    assert f": not available (96){hint}" in str(refused.value)
+
+
+# The modes a refused description answers in, as the inspector lists them; none
+# when the mode is not what refused it.
+@pytest.mark.parametrize("model, code, mode, modes", [
+    ("Fennic K6", 0xD040, None, (1, 4)),
+    ("Fennic K6", 0xD040, 0x7FFF, (1, 4)),
+    ("Fennic K6", 0xD01E, None, ()),  # the model has it in no mode
+    ("Fenic K6", 0xD040, None, ()),  # no such model: its names are offered instead
+    ("Fennic K6", 0xD0AA, 1, ()),  # no such code: the codes are offered instead
+])
+def test_a_refused_description_names_the_modes_it_answers_in(model, code, mode, modes):
+    with pytest.raises(camdb.NotAvailable) as refused:
+        camdb.device_prop_desc(model, code, mode)
+    assert refused.value.modes == modes
+    assert ("; it answers with mode 1, 4" in str(refused.value)) == bool(modes)
+    for answering in modes:
+        assert camdb.device_prop_desc(model, code, answering).code == code
+
+
+def test_every_call_that_takes_a_model_takes_a_model():
+    k6 = camdb.find("Fennic K6")
+    assert camdb.device_prop_desc(k6, 0xD00A, 4) == camdb.device_prop_desc("Fennic K6", 0xD00A, 4)
+    assert camdb.device_prop_value(k6, 0xD049) == camdb.device_prop_value("Fennic K6", 0xD049)
+    assert camdb.library().device_prop_desc(k6, 0xD00A) == camdb.library().device_prop_desc("Fennic K6", 0xD00A)
+    assert camdb.library().device_prop_value(k6, 0xD032) == camdb.library().device_prop_value("Fennic K6", 0xD032)
+    with camdb.record(k6) as record:
+        assert record.model_id == k6.id
+    assert camdb.find(k6) == k6
+    # A model stands for its name, item 2, whole when it joins several, as Model.describe asks.
+    w8 = camdb.find("RK W8")
+    code = w8.properties()[0].code
+    assert camdb.device_prop_desc(w8, code) == w8.describe(code) == camdb.device_prop_desc(w8.name, code)
+
+
+# Text that find takes as a model ID, record takes as one too.
+@pytest.mark.parametrize("text", ["0x7033304B", "0X7033304b", str(0x7033304B)])
+def test_record_takes_a_model_id_in_text_as_find_does(text):
+    with camdb.record(text) as record:
+        assert (record.model_id, record.model_name) == (camdb.find(text).id, "Fennic K6")
+
+
+def test_model_ids_show_as_hex_and_are_ints():
+    ids = camdb.model_ids()
+    assert repr(ids[:2]) == "[0x70333031, 0x70333033]" and str(ids[0]) == "0x70333031" and f"{ids[0]}" == "0x70333031"
+    assert ids[0] == 0x70333031 and f"{ids[0]:d}" == str(0x70333031) and hex(ids[0]) == "0x70333031"
+    assert json.dumps(ids[:1]) == f"[{0x70333031}]"
+    with camdb.record(MODEL) as record:
+        assert repr(record.model_id) == "0x70333031"
+    assert repr(camdb.find(MODEL).id) == "0x70333031"
 
 
 def test_a_mode_the_fill_refuses_is_not_available_every_time():
@@ -155,27 +221,43 @@ def test_a_mode_the_fill_refuses_is_not_available_every_time():
             camdb.library().device_prop_desc("Fennic K6", 0xD040, 0)
 
 
-def test_the_code_is_taken_by_its_low_16_bits():
-    assert camdb.device_prop_desc(MODEL, 0x10001).raw == camdb.library().device_prop_desc(MODEL, 0x0001)
-    assert camdb.device_prop_desc(MODEL, 0x10001).code is camdb.PropertyCode.CODE_0001
+def test_the_bare_calls_take_the_code_by_its_low_16_bits():
+    assert camdb.library().device_prop_desc(MODEL, 0x10001) == camdb.library().device_prop_desc(MODEL, 0x0001)
+    assert camdb.library().device_prop_value(MODEL, 0x10001) == camdb.library().device_prop_value(MODEL, 0x0001)
+
+
+# The decoded calls take a code as the inspector does: 0 to 0xFFFF, in its words beyond.
+@pytest.mark.parametrize("code, error, words", [
+    (0x10000, ValueError, r"^the property code 0x10000 is out of range \(0 to 0xFFFF\)$"),
+    (0x10001, ValueError, r"^the property code 0x10001 is out of range \(0 to 0xFFFF\)$"),
+    (0xFFFF_FFFF, ValueError, r"^the property code 0xFFFFFFFF is out of range \(0 to 0xFFFF\)$"),
+    (-1, ValueError, r"^the property code -1 is out of range \(0 to 0xFFFF\)$"),
+    (True, TypeError, r"^the property code must be an int, not bool$"),
+    ("0xD00A", TypeError, r"^the property code must be an int, not str$"),
+], ids=repr)
+def test_the_decoded_calls_refuse_a_code_beyond_16_bits(code, error, words):
+    for call in (camdb.device_prop_desc, camdb.device_prop_value, camdb.find(MODEL).describe,
+                 camdb.find(MODEL).value):
+        with pytest.raises(error, match=words):
+            call(MODEL, code) if call in (camdb.device_prop_desc, camdb.device_prop_value) else call(code)
 
 
 @pytest.mark.parametrize("code", [0xD032, 0x8000_D032, 0xFFFF_D032, 0xFFFF_FFFF], ids=hex)
 def test_codes_over_the_whole_32_bits_are_answered_as_the_bare_call_answers_them(code):
-    # The library takes the low 16 bits; the package passes all 32 as they are.
+    # The library takes the low 16 bits; the package's bare call passes all 32 as they are.
     bare = ctypes.CDLL(camdb.library().path).CDGetDevicePropDesc
     size = ctypes.c_uint32()
     status = bare(MODEL.encode(), ctypes.c_uint32(code), ctypes.byref(size), None, None)
     if status:
-        for call in (camdb.library().device_prop_desc, camdb.device_prop_desc):
-            with pytest.raises(camdb.StatusError) as refused:
-                call(MODEL, code)
-            assert refused.value.status == status
+        with pytest.raises(camdb.StatusError) as refused:
+            camdb.library().device_prop_desc(MODEL, code)
+        assert refused.value.status == status
         return
     buffer = ctypes.create_string_buffer(size.value)
     assert bare(MODEL.encode(), ctypes.c_uint32(code), ctypes.byref(size), buffer, None) == 0
     assert camdb.library().device_prop_desc(MODEL, code) == buffer.raw
-    assert camdb.device_prop_desc(MODEL, code) == camdb.decode_prop_desc(buffer.raw, code)
+    if code <= 0xFFFF:
+        assert camdb.device_prop_desc(MODEL, code) == camdb.decode_prop_desc(buffer.raw, code)
 
 
 def test_names_as_bytes_are_taken_as_they_are():

@@ -118,3 +118,28 @@ def test_rows_out_of_form_are_errors(text, message):
 ])
 def test_member_names_from_labels(label, name):
     assert _registry.member_name(camdb.Property(0xD0FF, label, camdb.Answers.DESC, ())) == name
+
+
+# str() and an f-string read the name and the number; repr and a format spec are unchanged.
+@pytest.mark.parametrize("member, text", [
+    (camdb.DataType.AUINT32, "AUINT32 (0x4006)"),
+    (camdb.DataType.UINT8, "UINT8 (0x0002)"),
+    (camdb.DataType.STR, "STR (0xFFFF)"),
+    (camdb.Form.ENUMERATION, "ENUMERATION (0x02)"),
+    (camdb.Form.NONE, "NONE (0x00)"),
+    (camdb.PropertyCode.CAPTURE_ENUM_D00A, "CAPTURE_ENUM_D00A (0xD00A)"),
+    (camdb.PropertyCode.CODE_0001, "FIXED_VALUE_0001 (0x0001)"),
+    (camdb.Answers.BOTH, "BOTH (3)"),
+    (camdb.Answers.DESC, "DESC (1)"),
+    (camdb.Answers(0), "NONE (0)"),
+])
+def test_enums_print_their_name_and_number(member, text):
+    assert str(member) == text and f"{member}" == text and "%s" % member == text
+    assert f"{member:d}" == str(int(member)) and f"{member:X}" == f"{int(member):X}"
+
+
+def test_a_decoded_description_prints_its_type_and_form_readably():
+    d = camdb.device_prop_desc("Fennic K6", camdb.PropertyCode.CAPTURE_ENUM_D00A, mode=4)
+    assert (str(d.data_type), str(d.form), str(d.code)) == ("UINT8 (0x0002)", "ENUMERATION (0x02)",
+                                                            "CAPTURE_ENUM_D00A (0xD00A)")
+    assert repr(d.data_type) == "<DataType.UINT8: 2>"

@@ -69,6 +69,21 @@ else
     echo "make demo: ${targets[*]}, $steps of the $all build steps"
 fi
 
+# make help names every phony target of the Makefile, each on a line that starts
+# with it (or with a sibling it shares a line with: "make win32 / win64").
+help=$(make --no-print-directory -s -C "$source_dir" help)
+phony=$(sed -e ':a' -e '/\\$/N; s/\\\n//; ta' "$source_dir/Makefile" | sed -n 's/^\.PHONY: *//p' | tr ' ' '\n' | grep -v '^$')
+[[ $(wc -l <<<"$phony") -ge 30 ]] || fail "found only $(wc -l <<<"$phony") phony targets in the Makefile"
+while read -r target; do
+    grep -Eq "^  make ([a-z0-9-]+ / )*$target( |\$)" <<<"$help" || fail "make help does not name $target"
+done <<<"$phony"
+widest=$(awk '{ print length($0) }' <<<"$help" | sort -n | tail -1)
+((widest <= 100)) || fail "make help has a line of $widest characters"
+
+# make test ends, once every suite has passed, on a line that says so.
+last=$(make --no-print-directory -n -C "$source_dir" test JOBS=1 2>/dev/null | tail -n 1)
+[[ $last == *'echo "make test: all '*' suites passed ('*') in '* ]] || fail "make test ends on no line of its own: $last"
+
 # The names ctest pads its result lines to: what each test tries, no printed
 # parameter bytes, so that a result line keeps a normal width.
 names=$(ctest --test-dir "$binary_dir" -N | sed -n 's/^ *Test *#[0-9]*: //p')

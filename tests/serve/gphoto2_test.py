@@ -9,7 +9,8 @@ every property; --list-config lists exactly the codes the library answers for th
 model; --get-config shows, per code, the current value and the choices that camdb's
 decoder reads from the library's bytes (camdb props --json). A set covering every
 table family runs again with --mode, with --standard, and with --set-config (an
-allowed value reads back; a disallowed one is refused by the camera).
+allowed value reads back; a disallowed one is refused by the camera); with
+--keep-values a value set in one gphoto2 run is read by the next.
 
 Each test has its own HOME, where gphoto2 keeps its settings. Loopback only.
 """
@@ -82,6 +83,7 @@ class Served:
             assert m, line
             self.ports[m.group(2)] = int(m.group(1))
             self.counts[m.group(2)] = m.group(3)
+            self.values_kept = line.rstrip("\n").endswith(", values kept")
 
     def stop(self, sig=signal.SIGTERM):
         """The signal; the exit status and the log."""
@@ -277,6 +279,33 @@ class Families(Gphoto2Case):
             finally:
                 code, err = served.stop()
             self.assertEqual(code, 0, err)
+
+
+class KeepValues(Gphoto2Case):
+    def test_a_value_set_in_one_run_is_read_by_the_next_only_with_keep_values(self):
+        # Two gphoto2 runs, as the README shows them: each run is a session of its own.
+        path = "/main/other/d00a"
+        library = expected_properties("Fennic K6")[0xD00A]["description"]
+        self.assertNotEqual(library["current"], 2)
+        self.assertIn(2, library["enumeration"])
+        for args, second_run_reads in ((["--keep-values"], "2"), ([], str(library["current"]))):
+            with self.subTest(args=args):
+                served = Served("Fennic K6", *args)
+                try:
+                    port = served.ports["Fennic K6"]
+                    r = self.gphoto2(port, "--set-config-value", f"{path}=2")
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    r = self.gphoto2(port, "--get-config", path)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    self.assertEqual(self.config_blocks(r.stdout)[0][1], second_run_reads)
+                    # A refused value in a later run changes nothing.
+                    r = self.gphoto2(port, "--set-config-value", f"{path}=3", "--get-config", path)
+                    self.assertIn("0x201c: PTP Invalid Device Prop Value", r.stderr)
+                    self.assertEqual(self.config_blocks(r.stdout)[0][1], second_run_reads)
+                finally:
+                    code, err = served.stop()
+                self.assertEqual(code, 0, err)
+                self.assertEqual(served.values_kept, bool(args))
 
 
 class CommandLine(unittest.TestCase):

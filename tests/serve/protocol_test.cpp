@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "serve/camera.h"
 #include "packets.h"
@@ -216,6 +218,75 @@ TEST(ServeCamera, ASetValueIsKeptPerSessionAndRaisesDevicePropChanged) {
     a.transact(op::kCloseSession);
     a.transact(op::kOpenSession, {2});
     EXPECT_EQ(a.transact(op::kGetDevicePropDesc, {0xD00A}).data, library);
+}
+
+// --keep-values: a value set lasts while the server runs, for every session of the
+// model, open then or later, on any connection; the refusals stay as they are.
+TEST(ServeCamera, KeptValuesOutliveTheirSessionAndAreSharedByEverySession) {
+    ModelOptions keep;
+    keep.keepValues = true;
+    Served s(kModel, keep);
+    const Bytes library = camdb::describePropertyRaw(kModel, 0xD00A).value();  // current 0, values 0 1 2 5 6
+    auto withCurrent = [&library](uint8_t v) {
+        Bytes b = library;
+        b[6] = v;  // CurrentValue, after the head and the one-byte default
+        return b;
+    };
+    Client a = s.client();
+    Client b = s.client();
+    a.transact(op::kOpenSession, {1});
+    b.transact(op::kOpenSession, {1});
+    EXPECT_EQ(a.transact(op::kGetDevicePropDesc, {0xD00A}).data, library) << "nothing set yet";
+
+    EXPECT_EQ(a.transact(op::kSetDevicePropValue, {0xD00A}, u8Value(5)).response.code, rc::kOk);
+    const std::optional<Response> e = a.event(2000ms);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code, event::kDevicePropChanged);
+    EXPECT_EQ(b.transact(op::kGetDevicePropDesc, {0xD00A}).data, withCurrent(5)) << "a session open at the time";
+    EXPECT_EQ(b.transact(op::kGetDevicePropValue, {0xD00A}).data, u8Value(5));
+
+    a.transact(op::kCloseSession);
+    a.transact(op::kOpenSession, {2});
+    EXPECT_EQ(a.transact(op::kGetDevicePropDesc, {0xD00A}).data, withCurrent(5)) << "the same initiator's next session";
+    {
+        Client c = s.client();
+        c.transact(op::kOpenSession, {7});
+        EXPECT_EQ(c.transact(op::kGetDevicePropDesc, {0xD00A}).data, withCurrent(5)) << "a new connection";
+        EXPECT_EQ(c.transact(op::kSetDevicePropValue, {0xD00A}, u8Value(3)).response.code, rc::kInvalidDevicePropValue);
+        EXPECT_EQ(c.transact(op::kSetDevicePropValue, {0xD00A}, u8Value(2)).response.code, rc::kOk);
+    }  // c's connection closes: its value stays
+    EXPECT_EQ(a.transact(op::kGetDevicePropDesc, {0xD00A}).data, withCurrent(2));
+    EXPECT_EQ(b.transact(op::kGetDevicePropValue, {0xD00A}).data, u8Value(2));
+    EXPECT_EQ(a.transact(op::kGetDevicePropDesc, {0xD00C}).data, camdb::describePropertyRaw(kModel, 0xD00C).value())
+        << "a code no one set";
+}
+
+// Sessions on several threads set and read the one kept value at once: each reads a
+// value some session set (ThreadSanitizer, in make test-tsan, watches the store).
+TEST(ServeCamera, KeptValuesAreSetAndReadFromManySessionsAtOnce) {
+    ModelOptions keep;
+    keep.keepValues = true;
+    ServerOptions options;
+    options.threads = 4;
+    Served s(kModel, keep, options);
+    const std::vector<uint8_t> allowed = {0, 1, 2, 5, 6};
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            Client c = s.client();
+            c.transact(op::kOpenSession, {static_cast<uint32_t>(t + 1)});
+            for (int i = 0; i < 40; ++i) {
+                const uint8_t v = allowed[static_cast<std::size_t>(t + i) % allowed.size()];
+                if (c.transact(op::kSetDevicePropValue, {0xD00A}, u8Value(v)).response.code != rc::kOk) ++wrong;
+                const std::optional<Bytes> read = c.transact(op::kGetDevicePropValue, {0xD00A}).data;
+                if (!read || read->size() != 1 ||
+                    std::find(allowed.begin(), allowed.end(), read->front()) == allowed.end())
+                    ++wrong;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // --standard: the three stated layouts re-encoded, every other answer unchanged.

@@ -8,6 +8,7 @@ Models
     find(text)           the model a name, alias, combined name or ID finds,
                          else NotAvailable with "did you mean" suggestions
     names()              the model-name list; model_ids() the catalogue's IDs
+                         (ModelId: an int that shows as hex, 0x7033304B)
 
 Records
     record(name_or_id)   a Record (use it with `with`): every item as an attribute
@@ -47,28 +48,30 @@ loader's libcamdb.so.6; its version must be the package's.
 from __future__ import annotations
 
 import warnings
-from typing import Any, Optional, Union
+from typing import Any, Optional
 
+from ._arguments import ModelName
 from ._errors import (STATUS_NO_MORE_ITEMS, STATUS_NOT_AVAILABLE, STATUS_OK, BadAnswer, Error, HostError,
                       LibraryError, NoMoreItems, NotAvailable, StatusError)
 from ._library import Library, current as library, load
 from ._models import Model, ModelProperty, find, models, record
 from ._props import (DataType, Form, PropertyDescription, PropertyValue, Value, decode_prop_desc, decode_prop_value,
                      device_prop_desc, device_prop_value)
-from ._records import ImageSize, Record, SizeEstimate, ThumbnailArea, ThumbnailSize, model_ids, names
+from ._records import ImageSize, ModelId, Record, SizeEstimate, ThumbnailArea, ThumbnailSize, model_ids, names
 from ._registry import MODES, PROPERTIES, Answers, Property, PropertyCode
 from ._version import __version__
-from .camera import (CAMERA_EXCEPTION_STATUS, VERSION_WITH_CAPABILITY_COUNT, Camera, DeviceInfo, ImageFormat, Query,
-                     Request, SizeEstimates, descriptor_block, record_from_connection, version_answer)
+from .camera import (CAMERA_EXCEPTION_STATUS, VERSION_WITH_CAPABILITY_COUNT, Camera, DeviceInfo, ImageFormat,
+                     ImageFormatWarning, Query, Request, SizeEstimates, descriptor_block, record_from_connection,
+                     version_answer)
 
 
-def _desc_raw(model: Union[str, bytes], code: int, mode: Optional[int] = None) -> bytes:
+def _desc_raw(model: ModelName, code: int, mode: Optional[int] = None) -> bytes:
     warnings.warn("camdb.device_prop_desc_raw is deprecated: use camdb.device_prop_desc(...).raw, or "
                   "camdb.library().device_prop_desc(...) for bytes that may not decode", DeprecationWarning, 2)
     return library().device_prop_desc(model, code, mode)
 
 
-def _value_raw(model: Union[str, bytes], code: int) -> bytes:
+def _value_raw(model: ModelName, code: int) -> bytes:
     warnings.warn("camdb.device_prop_value_raw is deprecated: use camdb.device_prop_value(...).raw, or "
                   "camdb.library().device_prop_value(...) for bytes that may not decode", DeprecationWarning, 2)
     return library().device_prop_value(model, code)
@@ -88,15 +91,15 @@ def __getattr__(name: str) -> Any:
 
 
 # The public classes are camdb's, in reprs, tracebacks and help(camdb), whichever module defines them.
-for _class in (Answers, BadAnswer, Camera, DataType, DeviceInfo, Error, Form, HostError, ImageFormat, ImageSize,
-               Library, LibraryError, Model, ModelProperty, NoMoreItems, NotAvailable, Property, PropertyCode,
-               PropertyDescription, PropertyValue, Query, Record, Request, SizeEstimate, SizeEstimates, StatusError,
-               ThumbnailArea, ThumbnailSize, *PropertyCode.__bases__[:1]):
+for _class in (Answers, BadAnswer, Camera, DataType, DeviceInfo, Error, Form, HostError, ImageFormat,
+               ImageFormatWarning, ImageSize, Library, LibraryError, Model, ModelId, ModelProperty, NoMoreItems,
+               NotAvailable, Property, PropertyCode, PropertyDescription, PropertyValue, Query, Record, Request,
+               SizeEstimate, SizeEstimates, StatusError, ThumbnailArea, ThumbnailSize, *PropertyCode.__bases__[:1]):
     _class.__module__ = __name__
 
 __all__ = [
     "Answers", "BadAnswer", "CAMERA_EXCEPTION_STATUS", "Camera", "DataType", "DeviceInfo", "Error", "Form",
-    "HostError", "ImageFormat", "ImageSize", "Library", "LibraryError", "MODES", "Model", "ModelProperty",
+    "HostError", "ImageFormat", "ImageFormatWarning", "ImageSize", "Library", "LibraryError", "MODES", "Model", "ModelId", "ModelProperty",
     "NoMoreItems", "NotAvailable", "PROPERTIES", "Property", "PropertyCode", "PropertyDescription", "PropertyValue",
     "Query", "Record", "Request", "STATUS_NOT_AVAILABLE", "STATUS_NO_MORE_ITEMS", "STATUS_OK", "SizeEstimate",
     "SizeEstimates", "StatusError", "ThumbnailArea", "ThumbnailSize", "VERSION_WITH_CAPABILITY_COUNT", "Value",

@@ -66,13 +66,22 @@ class NotAvailable(StatusError):
     `suggestions` holds what the inspector would offer instead, often nothing:
     the names closest to a model name that was not found (camdb.find,
     camdb.record, the property calls), or the registry's codes nearest to a
-    property code it does not list ("0xD00A")."""
+    property code it does not list ("0xD00A"). For a description refused in
+    one mode, `modes` holds the modes (of camdb.MODES) in which it answers, and
+    the message names them; `note` is any other hint the message ends with."""
 
     def __init__(self, status: int, asked: str, *, call: Optional[str] = None, arguments: Sequence[Any] = (),
-                 suggestions: Sequence[str] = (), quoted: bool = True) -> None:
+                 suggestions: Sequence[str] = (), quoted: bool = True, modes: Sequence[Optional[int]] = (),
+                 note: str = "") -> None:
         self.suggestions: Tuple[str, ...] = tuple(suggestions)
-        super().__init__(status, asked, call=call, arguments=arguments,
-                         hint=did_you_mean(self.suggestions, quoted))
+        self.modes: Tuple[Optional[int], ...] = tuple(modes)
+        self.note = note
+        hint = did_you_mean(self.suggestions, quoted)
+        if self.modes:
+            hint += "; it answers with mode " + ", ".join(mode_words(mode) for mode in self.modes)
+        if note:
+            hint += f"; {note}"
+        super().__init__(status, asked, call=call, arguments=arguments, hint=hint)
 
 
 class NoMoreItems(StatusError):
@@ -87,6 +96,13 @@ class HostError(StatusError):
     def __init__(self, status: int, asked: str = "the camera's answer", *, call: Optional[str] = None,
                  arguments: Sequence[Any] = ()) -> None:
         super().__init__(status, asked, call=call, arguments=arguments)
+
+
+def mode_words(mode: Optional[int]) -> str:
+    """A mode as the messages name it: None, 4, 0x7FFF."""
+    if mode is None:
+        return "None"
+    return str(mode) if 0 <= mode <= 255 else f"0x{mode & 0xFFFFFFFF:X}"
 
 
 def did_you_mean(suggestions: Sequence[str], quoted: bool = True) -> str:

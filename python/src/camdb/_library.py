@@ -17,7 +17,8 @@ from ctypes import POINTER, c_char_p, c_int32, c_uint32, c_void_p
 from pathlib import Path
 from typing import Any, Callable, Dict, List, Optional, Tuple, Union
 
-from ._arguments import INT32_MAX, INT32_MIN, UINT32_MAX, code_text, integer, mode_text, model_bytes, model_text
+from ._arguments import (INT32_MAX, INT32_MIN, UINT32_MAX, ModelName, code_text, integer, mode_text, model_bytes,
+                         model_text)
 from ._errors import BadAnswer, LibraryError, status_error
 from ._version import __version__
 
@@ -144,7 +145,7 @@ class Library:
 
     # ---- the property calls, bytes in, bytes out
 
-    def device_prop_desc(self, model: Union[str, bytes], code: int, mode: Optional[int] = None) -> bytes:
+    def device_prop_desc(self, model: ModelName, code: int, mode: Optional[int] = None) -> bytes:
         """The exact bytes CDGetDevicePropDesc writes for a model name and a
         property code (its low 16 bits count). `mode` None passes a null mode
         pointer, which a property may tell from 0. Refused: camdb.NotAvailable.
@@ -153,7 +154,7 @@ class Library:
         mode_ref = None if mode is None else ctypes.byref(c_int32(integer(mode, "mode", INT32_MIN, INT32_MAX)))
         return _fill(self.get_device_prop_desc, name, number, mode_ref, "CDGetDevicePropDesc", (model, code, mode))
 
-    def device_prop_value(self, model: Union[str, bytes], code: int) -> bytes:
+    def device_prop_value(self, model: ModelName, code: int) -> bytes:
         """The exact bytes CDGetDevicePropValue writes: the bare value of a
         property that has a fixed value per model. Refused: camdb.NotAvailable.
         camdb.device_prop_value decodes them."""

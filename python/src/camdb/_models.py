@@ -153,13 +153,14 @@ def suggestions(text: str) -> List[str]:
     return closest(text, candidate_names(), lambda name: _lookup(name, catalogue) is not None)
 
 
-def find(text: Union[str, int]) -> Model:
+def find(text: Union[str, int, Model]) -> Model:
     """The model that a name, an alias, a combined name or a model ID finds.
 
     `text` in the inspector's forms: "0x7033304B" or decimal digits is a model
     ID (an int is too); anything else is a name, looked up as the library looks
     it up (model and alias names), then among the catalogue's model names, whole
-    ("Vela 80, RK W8, Orla 80") or one of the names they join ("RK W8").
+    ("Vela 80, RK W8, Orla 80") or one of the names they join ("RK W8"). A
+    camdb.Model finds itself, by its ID.
     Nothing found: camdb.NotAvailable, whose `suggestions` hold the closest
     names.
 
@@ -171,10 +172,13 @@ def find(text: Union[str, int]) -> Model:
     Traceback (most recent call last):
     camdb.NotAvailable: looking up the model name 'Fenic K6': not available (96); did you mean "Fennic K6"?
     """
+    if isinstance(text, Model):
+        return _model(_records.record_by_id(text.id))
     if isinstance(text, int) and not isinstance(text, bool):
         return _model(_records.record_by_id(text))
     if not isinstance(text, str):
-        raise TypeError(f"find takes a name or a model ID as str (or an ID as int), not {type(text).__name__}")
+        raise TypeError(f"find takes a name or a model ID as str (or an ID as int, or a camdb.Model), "
+                        f"not {type(text).__name__}")
     if looks_numeric(text):
         return _model(_records.record_by_id(_model_id(text)))
     found = _lookup(text)
@@ -184,17 +188,25 @@ def find(text: Union[str, int]) -> Model:
     return found
 
 
-def record(name_or_id: Union[str, bytes, int]) -> Record:
-    """A record: a copy of the catalogue entry with this model ID (an int), or
-    that a model name or one of its alias names finds (str or bytes), as the
-    library looks them up. Use it as a context manager.
+def record(name_or_id: Union[str, bytes, int, Model]) -> Record:
+    """A record: a copy of the catalogue entry with this model ID (an int, or
+    text in camdb.find's forms of an ID: "0x7033304B" or decimal digits), of
+    this camdb.Model, or that a model name or one of its alias names finds (str
+    or bytes), as the library looks them up. Use it as a context manager.
 
     No such model: camdb.NotAvailable, with the closest names as `suggestions`.
 
     >>> with camdb.record("Fennic H2") as r:
     ...     r.image_sizes[0]
     ImageSize(label='Large', width=2272, height=1704)
+    >>> with camdb.record("0x7033304B") as r:
+    ...     r.model_name
+    'Fennic K6'
     """
+    if isinstance(name_or_id, Model):
+        return name_or_id.record()
+    if isinstance(name_or_id, str) and looks_numeric(name_or_id):
+        return _records.record_by_id(_model_id(name_or_id))
     if isinstance(name_or_id, (str, bytes)):
         try:
             return _records.record_by_name(name_or_id)

@@ -15,7 +15,7 @@ import struct
 from typing import Callable, Dict, NamedTuple, Optional, Tuple, Union
 
 from . import _library
-from ._arguments import code_text
+from ._arguments import ModelName, code_text, property_code
 from ._errors import BadAnswer, Error, NotAvailable
 from ._registry import CODE_MEMBERS, MODES
 from ._suggest import property_refusal
@@ -26,7 +26,7 @@ HEAD_BYTES = 5  # code u16, data type u16, get/set u8
 
 
 class DataType(enum.IntEnum):
-    """The PTP data types the library writes."""
+    """The PTP data types the library writes; str() reads "UINT8 (0x0002)"."""
 
     UINT8 = 0x0002
     UINT16 = 0x0004
@@ -34,12 +34,19 @@ class DataType(enum.IntEnum):
     AUINT32 = 0x4006
     STR = 0xFFFF
 
+    def __str__(self) -> str:
+        return f"{self.name} (0x{self.value:04X})"
+
 
 class Form(enum.IntEnum):
-    """The FormFlag of a dataset; the library writes no range form."""
+    """The FormFlag of a dataset; the library writes no range form. str()
+    reads "ENUMERATION (0x02)"."""
 
     NONE = 0x00
     ENUMERATION = 0x02
+
+    def __str__(self) -> str:
+        return f"{self.name} (0x{self.value:02X})"
 
 
 Value = Union[int, Tuple[int, ...], str]
@@ -249,21 +256,28 @@ def decode_prop_value(data: Union[bytes, bytearray, memoryview], data_type: int)
 # ---- the calls
 
 
-def device_prop_desc(model: Union[str, bytes], code: int, mode: Optional[int] = None) -> PropertyDescription:
-    """The DevicePropDesc of a property for a model name, decoded.
+def device_prop_desc(model: ModelName, code: int, mode: Optional[int] = None) -> PropertyDescription:
+    """The DevicePropDesc of a property for a model (its name, or a camdb.Model),
+    decoded.
 
-    `code` is a camdb.PropertyCode or an int (its low 16 bits count); `mode`
-    None passes a null mode pointer, which a property may tell from 0 (the
-    modes a code tells apart: camdb.PropertyCode.X.modes). `.raw` holds the
-    exact bytes of the answer.
+    `code` is a camdb.PropertyCode or an int from 0 to 0xFFFF (a ValueError
+    beyond; camdb.library().device_prop_desc passes all 32 bits to the library,
+    which reads the low 16); `mode` None passes a null mode pointer, which a
+    property may tell from 0 (the modes a code tells apart:
+    camdb.PropertyCode.X.modes). `.raw` holds the exact bytes of the answer.
 
     Refused: camdb.NotAvailable, with the inspector's suggestions for a code the
-    registry does not list or a model name no property answers; bytes that do
-    not decode: camdb.BadAnswer (with the bytes as `.raw`).
+    registry does not list or a model name no property answers, and for a
+    description another mode gives, those modes; bytes that do not decode:
+    camdb.BadAnswer (with the bytes as `.raw`).
 
     >>> camdb.device_prop_desc("Fennic K6", camdb.PropertyCode.CAPTURE_ENUM_D00A, mode=4).enumeration
     (0, 2, 6)
+    >>> camdb.device_prop_desc("Fennic K6", camdb.PropertyCode.SETTING_ENUM_D040)
+    Traceback (most recent call last):
+    camdb.NotAvailable: describing property 0xD040 of 'Fennic K6': not available (96); it answers with mode 1, 4
     """
+    property_code(code)
     try:
         raw = _library.current().device_prop_desc(model, code, mode)
     except NotAvailable as refused:
@@ -275,7 +289,7 @@ def device_prop_desc(model: Union[str, bytes], code: int, mode: Optional[int] = 
         raise e.about(_library.asked("CDGetDevicePropDesc", arguments), "CDGetDevicePropDesc", arguments) from None
 
 
-def value_type(model: Union[str, bytes], code: int) -> DataType:
+def value_type(model: ModelName, code: int) -> DataType:
     """The data type of a property's value: that of its description in the first
     mode (of camdb.MODES) that gives one."""
     for mode in MODES:
@@ -288,19 +302,26 @@ def value_type(model: Union[str, bytes], code: int) -> DataType:
                     arguments), call="CDGetDevicePropValue", arguments=arguments)
 
 
-def device_prop_value(model: Union[str, bytes], code: int, data_type: Optional[int] = None) -> PropertyValue:
-    """The bare value of a property that has a fixed value per model, decoded as
-    `data_type`, by default the data type of the property's description.
+def device_prop_value(model: ModelName, code: int, data_type: Optional[int] = None) -> PropertyValue:
+    """The bare value of a property that has a fixed value per model (a model
+    name, or a camdb.Model), decoded as `data_type`, by default the data type of
+    the property's description. `code` as for camdb.device_prop_desc.
 
-    Refused: camdb.NotAvailable; bytes that do not decode: camdb.BadAnswer.
+    Refused: camdb.NotAvailable (which says so when the registry lists the code
+    as description only); bytes that do not decode: camdb.BadAnswer.
 
     >>> camdb.device_prop_value("Fennic K1", camdb.PropertyCode.MODEL_NAME).value
     'Fennic K1'
+    >>> camdb.device_prop_value("Fennic K6", camdb.PropertyCode.CAPTURE_ENUM_D00A)
+    Traceback (most recent call last):
+    camdb.NotAvailable: reading the value of property 0xD00A of 'Fennic K6': not available (96); the registry \
+lists it as description only (camdb.device_prop_desc describes it)
     """
+    property_code(code)
     try:
         raw = _library.current().device_prop_value(model, code)
     except NotAvailable as refused:
-        raise property_refusal(refused, model, code) from None
+        raise property_refusal(refused, model, code, value=True) from None
     if data_type is None:
         dtype = value_type(model, code)
     elif isinstance(data_type, bool) or not isinstance(data_type, int) or data_type not in _DATA_TYPES:

@@ -29,6 +29,21 @@ _SIZE = struct.Struct("<II").unpack_from
 _AREA = struct.Struct("<IIII").unpack_from
 
 
+class ModelId(int):
+    """A model ID: an int that shows as the inspector writes it, 0x7033304B.
+
+    >>> camdb.ModelId(0x7033304B)
+    0x7033304B
+    """
+
+    __slots__ = ()
+
+    def __repr__(self) -> str:
+        return f"0x{int(self):08X}"
+
+    __str__ = __repr__
+
+
 class ImageSize(NamedTuple):
     """A slot of item 8."""
 
@@ -187,9 +202,9 @@ class Record:
         return raw[:-1].decode("latin-1")
 
     @property
-    def model_id(self) -> int:
+    def model_id(self) -> ModelId:
         """Item 1."""
-        return self._u32(1)
+        return ModelId(self._u32(1))
 
     @property
     def model_name(self) -> str:
@@ -331,14 +346,14 @@ def record_by_id(model_id: int) -> Record:
                 f"model ID 0x{number:08X}")
 
 
-def model_ids() -> List[int]:
+def model_ids() -> List[ModelId]:
     """The model IDs of the catalogue, in catalogue order.
 
-    >>> [hex(i) for i in camdb.model_ids()[:2]]
-    ['0x70333031', '0x70333033']
+    >>> camdb.model_ids()[:2]
+    [0x70333031, 0x70333033]
     """
     enum_id = _library.current().enum_cam_model_id
-    ids: List[int] = []
+    ids: List[ModelId] = []
     model_id = c_uint32()
     while True:
         status = enum_id(len(ids), byref(model_id))
@@ -347,7 +362,7 @@ def model_ids() -> List[int]:
         if status:
             raise status_error(status, f"listing the catalogue at position {len(ids)}", "RKEnumCamModelID",
                                (len(ids),))
-        ids.append(model_id.value)
+        ids.append(ModelId(model_id.value))
         if len(ids) > 0xFFFF:  # far more than any catalogue: an enumeration that never ends
             raise BadAnswer("no end within 65536 positions", asked="listing the catalogue", call="RKEnumCamModelID")
 

@@ -30,11 +30,15 @@ ROW = r'^\s*CAMDB_PROPERTY\((0x[0-9A-F]{4}), "([^"]*)", (CAMDB_ANSWERS_DESC|CAMD
 
 
 class Answers(enum.IntFlag):
-    """Which property functions answer a code (CAMDB_ANSWERS_*)."""
+    """Which property functions answer a code (CAMDB_ANSWERS_*); str() reads
+    "DESC (1)"."""
 
     DESC = 1  # CDGetDevicePropDesc
     VALUE = 2  # CDGetDevicePropValue
     BOTH = 3
+
+    def __str__(self) -> str:
+        return f"{self.name or 'NONE'} ({self.value})"
 
 
 class Property(NamedTuple):
@@ -49,6 +53,9 @@ class Property(NamedTuple):
 class _Code(enum.IntEnum):
     def __repr__(self) -> str:
         return f"<PropertyCode.{self.name}: 0x{self.value:04X}>"
+
+    def __str__(self) -> str:
+        return f"{self.name} (0x{self.value:04X})"
 
     @property
     def label(self) -> str:

@@ -4,12 +4,12 @@ the property calls."""
 
 from __future__ import annotations
 
-from typing import Callable, List, Optional, Sequence, Union
+from typing import Callable, List, Optional, Sequence
 
 from . import _library, _records
-from ._arguments import code_text
+from ._arguments import ModelName, code_text, model_name
 from ._errors import STATUS_NOT_AVAILABLE, NotAvailable
-from ._registry import MODES, PROPERTIES, Answers
+from ._registry import CODE_MEMBERS, MODES, PROPERTIES, Answers
 
 
 def _folded(c: str) -> str:
@@ -79,7 +79,7 @@ def candidate_names() -> List[str]:
     return list(found)
 
 
-def _answers_anything(model: Union[str, bytes]) -> bool:
+def _answers_anything(model: ModelName) -> bool:
     # What no property answers is no model or row key.
     library = _library.current()
     for code, row in PROPERTIES.items():
@@ -98,21 +98,38 @@ def _answers_anything(model: Union[str, bytes]) -> bool:
     return False
 
 
-def property_refusal(refused: NotAvailable, model: Union[str, bytes], code: int) -> NotAvailable:
+def _describes(model: ModelName, code: int, mode: Optional[int]) -> bool:
+    try:
+        _library.current().device_prop_desc(model, code, mode)
+    except NotAvailable:
+        return False
+    return True
+
+
+def property_refusal(refused: NotAvailable, model: ModelName, code: int, value: bool = False) -> NotAvailable:
     """A property call's refusal with the inspector's hint: the registry's codes
-    nearest in their hex digits to a code it does not list, or the names nearest
-    to a model name no property answers."""
+    nearest in their hex digits to a code it does not list, the names nearest
+    to a model name no property answers; for a description, the modes in which
+    it answers; for a value, that the registry lists the code as description
+    only."""
     suggestions: List[str] = []
     quoted = True
-    if (code & 0xFFFF) not in PROPERTIES:
+    modes: List[Optional[int]] = []
+    note = ""
+    member = CODE_MEMBERS.get(code & 0xFFFF)
+    if member is None:
         digits = [code_text(known)[2:] for known in PROPERTIES]
         suggestions = ["0x" + near for near in closest(code_text(code & 0xFFFF)[2:], digits, lambda _: True)]
         quoted = False
     elif not _answers_anything(model):
-        text = model.decode("latin-1") if isinstance(model, bytes) else model
-        suggestions = closest(text, candidate_names(), _answers_anything)
-    if not suggestions:
+        suggestions = closest(model_name(model), candidate_names(), _answers_anything)
+    elif value:
+        if not PROPERTIES[member].answers & Answers.VALUE:
+            note = "the registry lists it as description only (camdb.device_prop_desc describes it)"
+    else:
+        modes = [mode for mode in MODES if _describes(model, code, mode)]
+    if not suggestions and not modes and not note:
         return refused
     return NotAvailable(refused.status or STATUS_NOT_AVAILABLE, refused.asked, call=refused.call,
-                        arguments=refused.arguments, suggestions=suggestions, quoted=quoted)
+                        arguments=refused.arguments, suggestions=suggestions, quoted=quoted, modes=modes, note=note)
 

@@ -20,6 +20,7 @@ from __future__ import annotations
 import ctypes
 import enum
 import struct
+import warnings
 import weakref
 from ctypes import CFUNCTYPE, byref, c_int32, c_uint32, c_void_p
 from dataclasses import dataclass, field
@@ -159,13 +160,32 @@ def version_answer(version: int) -> bytes:
     return struct.pack("<I", integer(version, "version", 0, 0xFFFF))
 
 
-class ImageFormat(NamedTuple):
-    """An image-format entry of the device information; the library takes the
-    part of `text` before the first colon as the name of an image size."""
-
+class _ImageFormatFields(NamedTuple):
     text: str
     width: int
     height: int
+
+
+class ImageFormat(_ImageFormatFields):
+    """An image-format entry of the device information, as a camera writes it:
+    `text` is the format text ("Large:1"), of which the library takes the part
+    before the first colon, blanks removed, as the name of an image size. An
+    entry without a colon gives no image size (a camera may send one, so the
+    entry is written all the same), and making one warns (ImageFormatWarning:
+    "ImageFormat('Large', ...) gives no image size: the library takes the name
+    of a size from before the first colon of the text, as in 'Large:1'")."""
+
+    __slots__ = ()
+
+    def __new__(cls, text: str, width: int, height: int) -> ImageFormat:
+        if isinstance(text, str) and ":" not in text:
+            warnings.warn(f"ImageFormat({text!r}, ...) gives no image size: the library takes the name of a size "
+                          f"from before the first colon of the text, as in '{text}:1'", ImageFormatWarning, 2)
+        return super().__new__(cls, text, width, height)
+
+
+class ImageFormatWarning(UserWarning):
+    """An ImageFormat whose text names no image size (no colon in it)."""
 
 
 @dataclass

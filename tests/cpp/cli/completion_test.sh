@@ -44,11 +44,12 @@ expect() {
 }
 
 # camdb's own word on its commands and options: the names in the sections of --help.
-help_section() {  # HELP_TEXT SECTION -> the first word of each line in it
+# An entry stands two blanks in; a line indented further goes on with a description.
+help_section() {  # HELP_TEXT SECTION -> the first word of each entry in it
     awk -v section="$2:" '
         $0 == section { inside = 1; next }
         inside && /^$/ { inside = 0 }
-        inside { print $1 }' <<<"$1"
+        inside && /^  [^ ]/ { print $1 }' <<<"$1"
 }
 top_help=$("$camdb" --help)
 mapfile -t commands < <(help_section "$top_help" Subcommands)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
             "\" (-2147483648 to 2147483647, or 0x0 to 0xFFFFFFFF)\n");
     };
     const std::string codesHint = "Run 'camdb props --codes' for the property codes and their labels.\n";
+    const std::string matrixHint = "Run 'camdb matrix' for the row keys and what each answers.\n";
     const ErrorCase cases[] = {
         // Unknown model or code: exit 1.
         {{"record", "Nope"}, 1, "camdb: unknown model \"Nope\"\n"},
@@ -41,9 +43,17 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
         {{"prop", "Fennic Q", "0xD00A"}, 1,
          "camdb: unknown model \"Fennic Q\"; did you mean \"Fennic K1\", \"Fennic X3\" or \"Fennic K2\"?\n"},
         {{"props", "fennic k1"}, 1, "camdb: unknown model \"fennic k1\"; did you mean \"Fennic K1\"?\n"},
-        // A shared row inside one table answers no call: as unknown as any typo.
-        {{"props", "Open"}, 1, "camdb: unknown model \"Open\"\n"},
-        {{"matrix", "--key", "Fennic K6", "--key", "Open"}, 1, "camdb: unknown model \"Open\"\n"},
+        // A shared row inside one table answers no call by its name: said so, with its use.
+        {{"props", "Open"}, 1,
+         "camdb: \"Open\" is no model but a shared row of 0xD01E's table (the list answered in mode 0x7FFF), "
+         "answered only for the models that table maps to it\n" + matrixHint},
+        {{"matrix", "--key", "Fennic K6", "--key", "Not K7"}, 1,
+         "camdb: \"Not K7\" is no model but a shared row of 0xD01C's table (the list answered for the Fennic K5, "
+         "K6, K8 and the W8 and W9 groups in modes other than 4), answered only for the models that table maps to "
+         "it\n" + matrixHint},
+        {{"prop", "Max", "0xD01E", "--mode", "0x7FFE"}, 1,
+         "camdb: \"Max\" is no model but a shared row of 0xD01E's table (the list answered in mode 0x7FFE, the "
+         "first 43 values of Open), answered only for the models that table maps to it\n" + matrixHint},
         {{"props", "ShootingMode"}, 1, "camdb: unknown model \"ShootingMode\"; did you mean \"ShootingModeM\"?\n"},
         // A model typed without its maker's name.
         {{"record", "K6"}, 1, "camdb: unknown model \"K6\"; did you mean \"Fennic K6\"?\n"},
@@ -67,6 +77,27 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
         {{"prop", "Fennic K6", "0xD0ZZ"}, 2, "camdb: malformed number \"0xD0ZZ\"\n"},
         {{"prop", "Fennic K6", "-1"}, 2, "camdb: malformed number \"-1\"\n"},
         {{"prop", "Fennic K6", "0x10000"}, 2, "camdb: property code out of range \"0x10000\" (0 to 0xFFFF)\n"},
+        // Four hex digits with a letter are a code as the labels write it; others are no number.
+        {{"prop", "Fennic K6", "D0A"}, 2, "camdb: malformed number \"D0A\"\n"},
+        {{"prop", "Fennic K6", "D00AB"}, 2, "camdb: malformed number \"D00AB\"\n"},
+        {{"prop", "Fennic K6", "D0ZA"}, 2, "camdb: malformed number \"D0ZA\"\n"},
+        {{"prop", "Fennic K6", "D0AA"}, 1, "camdb: unknown property code 0xD0AA; did you mean 0xD00A?\n" + codesHint},
+        // Four decimal digits stay decimal: 1234 is 0x04D2.
+        {{"prop", "Fennic K6", "1234"}, 1, "camdb: unknown property code 0x04D2\n" + codesHint},
+        // A mistyped option: the nearest options of that command, or of camdb itself.
+        {{"models", "--jsn"}, 2,
+         "camdb: unknown option \"--jsn\" of models; did you mean \"--json\"?\nRun 'camdb models --help' for its "
+         "options.\n"},
+        {{"prop", "Fennic K6", "0xD00A", "--vlaue"}, 2,
+         "camdb: unknown option \"--vlaue\" of prop; did you mean \"--value\"?\nRun 'camdb prop --help' for its "
+         "options.\n"},
+        {{"props", "Fennic K6", "--mode=4", "--cdes"}, 2,
+         "camdb: unknown option \"--cdes\" of props; did you mean \"--codes\"?\nRun 'camdb props --help' for its "
+         "options.\n"},
+        {{"record", "--colour", "Fennic K1"}, 2,
+         "camdb: unknown option \"--colour\" of record\nRun 'camdb record --help' for its options.\n"},
+        {{"--verison"}, 2,
+         "camdb: unknown option \"--verison\"; did you mean \"--version\"?\nRun 'camdb --help' for its options.\n"},
         {{"prop", "Fennic K6", "0xD00A", "--mode", "99999999999"}, 2, outOfRange("99999999999")},
         {{"prop", "Fennic K6", "0xD00A", "--mode", "-2147483649"}, 2, outOfRange("-2147483649")},
         {{"prop", "Fennic K6", "0xD00A", "--mode", "0x100000000"}, 2, outOfRange("0x100000000")},
@@ -79,7 +110,7 @@ TEST(InspectorErrors, MessagesAndExitCodes) {
         {{"props"}, 2, "camdb: props needs a model name or row key, or --codes or --keys\nRun 'camdb props --help' for usage.\n"},
         // A page that cannot be written is the inspector's failure, and no half file.
         {{"catalogue", "--html", "/no such directory/camdb-catalogue.html"}, 4,
-         "camdb: cannot write \"/no such directory/camdb-catalogue.html\"\n"},
+         "camdb: cannot write \"/no such directory/camdb-catalogue.html\": No such file or directory\n"},
     };
     for (const ErrorCase& c : cases) {
         std::string call = "camdb";
@@ -128,7 +159,6 @@ TEST(InspectorErrors, CommandLineMistakesGoToStderrWithUsageHint) {
         {"record"},
         {"models", "--colour"},
         {"catalogue"},
-        {"catalogue", "--html"},
         {"props", "Fennic K6", "--codes"},
         {"props", "--codes", "--keys"},
         {"props", "--keys", "--mode", "4"},
@@ -194,6 +224,70 @@ TEST(InspectorErrors, ArgumentsThatOnlyLookWrong) {
     const inspector_test::Run code = runInspector({"prop", "Fennic K1", "53321", "--value"});
     EXPECT_EQ(code.exitCode, 0) << code.err;
     EXPECT_THAT(code.out, HasSubstr("Property 0xD049 of \"Fennic K1\""));
+    // A code as its label writes it, four hex digits, in either case: the same answer as 0xD00A.
+    const inspector_test::Run hex = runInspector({"prop", "Fennic K6", "0xD00A", "--mode", "4"});
+    for (const char* bare : {"D00A", "d00a"}) {
+        const inspector_test::Run run = runInspector({"prop", "Fennic K6", bare, "--mode", "4"});
+        EXPECT_EQ(run.exitCode, 0) << bare << ": " << run.err;
+        EXPECT_EQ(run.out, hex.out) << bare;
+    }
+}
+
+TEST(InspectorOutput, TheCataloguePageGoesToStandardOutputWithoutAFile) {
+    const std::string path = ::testing::TempDir() + "camdb-catalogue-stdout-test.html";
+    const inspector_test::Run toFile = runInspector({"catalogue", "--html", path});
+    ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "wrote " + path + "\n");
+    std::string page;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) page.append(buffer, n);
+        std::fclose(file);
+    }
+    std::remove(path.c_str());
+    ASSERT_THAT(page, StartsWith("<!DOCTYPE html>"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"catalogue", "--html"}, std::vector<std::string>{"catalogue", "--html", "-"}}) {
+        const inspector_test::Run run = runInspector(args);
+        EXPECT_EQ(run.exitCode, 0) << args.size() << ": " << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.out == page) << args.size() << " arguments: the page alone, byte for byte";
+    }
+}
+
+// Output that is no terminal fits 100 columns: every --help, wrapped with nothing
+// lost, and the model listing.
+TEST(InspectorOutput, HelpAndListingsFit100Columns) {
+    auto words = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            if (c != ' ' && c != '\n') out += c;
+            else if (!out.empty() && out.back() != ' ') out += ' ';
+        return out;
+    };
+    std::vector<std::vector<std::string>> calls = {{"--help"}, {"models"}};
+    for (const char* command : {"models", "names", "record", "props", "prop", "matrix", "dump", "catalogue", "tour"})
+        calls.push_back({command, "--help"});
+#if !defined(_WIN32)
+    calls.push_back({"serve", "--help"});
+#endif
+    for (const std::vector<std::string>& args : calls) {
+        SCOPED_TRACE(args[0]);
+        const inspector_test::Run run = runInspector(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::size_t at = 0;
+        while (at < run.out.size()) {
+            const std::size_t end = std::min(run.out.find('\n', at), run.out.size());
+            EXPECT_LE(end - at, 100u) << run.out.substr(at, end - at);
+            at = end + 1;
+        }
+    }
+    EXPECT_THAT(words(runInspector({"props", "--help"}).out),
+                HasSubstr("Mode value passed to CDGetDevicePropDesc: decimal (-2147483648 to 2147483647) or hex (0x0 "
+                          "to 0xFFFFFFFF); without it the mode pointer is null"));
+    EXPECT_THAT(words(runInspector({"--help"}).out),
+                HasSubstr("catalogue The whole database as one self-contained HTML page: models, coverage matrix, "
+                          "names, every record and property"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,6 +133,44 @@ Reduce keepLines(std::vector<Column> columns, std::vector<std::string> keep) {
     };
 }
 
+// camdb models' lines cut at the columns of its header: a model's first line, then
+// the lines below it that hold more of its aliases and image sizes (no position).
+std::vector<std::vector<std::string>> modelsRows(const std::vector<std::string>& lines) {
+    std::vector<std::size_t> starts;
+    for (const Column& c : kModelsColumns) starts.push_back(lines.at(0).find(c.title));
+    // The position stands right-aligned under its title: its column starts at the line's start.
+    starts[0] = 0;
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> cells;
+        for (std::size_t c = 0; c < starts.size(); ++c) {
+            const std::size_t end = c + 1 < starts.size() ? starts[c + 1] : std::string::npos;
+            std::string cell = starts[c] < lines[i].size() ? lines[i].substr(starts[c], end - starts[c]) : "";
+            cell.erase(0, cell.find_first_not_of(' ') == std::string::npos ? cell.size() : cell.find_first_not_of(' '));
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            cells.push_back(cell);
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+// The models whose model ID is one of `keep`, each with its lines, laid out again as
+// a table of their own (as keepLines does for one-line rows).
+Reduce keepModels(std::vector<std::string> keep) {
+    return [keep = std::move(keep)](const std::string& out) {
+        std::vector<std::vector<std::string>> kept;
+        bool keeping = false;
+        for (std::vector<std::string>& row : modelsRows(linesOf(out))) {
+            if (!row[0].empty()) keeping = std::find(keep.begin(), keep.end(), row[1]) != keep.end();
+            if (keeping) kept.push_back(std::move(row));
+        }
+        std::string text;
+        for (const std::string& line : laidOut(kModelsColumns, kept)) text += line + "\n";
+        return text;
+    };
+}
+
 // `camdb <command>`'s lines against the fixture's, one per model: a line that differs,
 // is missing or has no model of the fixture is named by its model.
 void expectListing(const std::string& command, const std::vector<std::string>& expectedLines,
@@ -161,7 +200,37 @@ TEST(InspectorListings, ModelsHasTheFixturesLineForEachCatalogueModel) {
         rows.push_back({std::to_string(i), hex8(m.modelId), m.modelName, aliasCell(m.aliasNames), sizesCell(m.sizeList)});
         models.push_back("catalogue model \"" + std::string(m.modelName) + "\" (" + hex8(m.modelId) + ")");
     }
-    expectListing("models", laidOut(kModelsColumns, rows), models);
+    std::vector<std::string> lines = laidOut(kModelsColumns, rows);
+    std::size_t widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, line.size());
+    if (widest > 100) {
+        // Wider than the 100 columns of output that is no terminal: each alias and each
+        // image size on a line of its own, below the model's first.
+        std::vector<std::vector<std::string>> stacked;
+        std::vector<std::string> lineModels;
+        for (std::size_t i = 0; i < std::size(expected::kCatalogue); ++i) {
+            const expected::Model& m = expected::kCatalogue[i];
+            std::vector<std::string> aliases, sizes;
+            for (const char* at = m.aliasNames; *at;) {
+                const char* end = std::strchr(at, ',');
+                aliases.emplace_back(at, end ? end : at + std::strlen(at));
+                at = end ? end + 1 : at + std::strlen(at);
+            }
+            const expected::SizeList& list = expected::kSizeLists[m.sizeList];
+            for (uint32_t k = 0; k < list.count; ++k)
+                sizes.push_back(std::string(list.sizes[k].label) + " " + std::to_string(list.sizes[k].width) + "x" +
+                                std::to_string(list.sizes[k].height));
+            for (std::size_t k = 0; k < std::max<std::size_t>({1, aliases.size(), sizes.size()}); ++k) {
+                stacked.push_back({k ? "" : std::to_string(i), k ? "" : hex8(m.modelId), k ? "" : m.modelName,
+                                   k < aliases.size() ? aliases[k] : k ? "" : "-", k < sizes.size() ? sizes[k] : k ? "" : "-"});
+                lineModels.push_back(models[i]);
+            }
+        }
+        lines = laidOut(kModelsColumns, stacked);
+        models = lineModels;
+        for (const std::string& line : lines) EXPECT_LE(line.size(), 100u) << line;
+    }
+    expectListing("models", lines, models);
 }
 
 TEST(InspectorListings, NamesHasTheFixturesLineForEachListedName) {
@@ -240,16 +309,23 @@ TEST(InspectorGoldenUpdate, ReplacesTheNamedTestsTextOnly) {
 // fixture's in InspectorListings.ModelsHasTheFixturesLineForEachCatalogueModel.
 TEST(InspectorGolden, Models) {
     expectGolden({"models"}, R"golden(
-Pos  Model ID    Model name               Alias names                            Image sizes
-  0  0x70333031  Fennic K1                -                                      Large 1024x768, Small 512x384
- 23  0x7033304A  Astra-9X                 -                                      Large 2464x1648, Small 1232x824
- 31  0x70333050  Vela Kor5, Selen60       Vela Kor 5, Selen60 MC                 Large 1024x768, Small 640x480
- 34  0x70333053  Vela 80, RK W8, Orla 80  Vela Nuvo 80, Fennic W8, Nuvo Orla 80  Large 1600x1200, Middle 1024x768, Small 640x480
- 36  0x70333058  Juno4, Dace4             -                                      1488X1128 1488x1128, 640X480 640x480
- 38  0x01170000  Fennic K8                -                                      Large 1600x1200, Middle 1024x768, Small 640x480
+Pos  Model ID    Model name               Alias names   Image sizes
+  0  0x70333031  Fennic K1                -             Large 1024x768
+                                                        Small 512x384
+ 23  0x7033304A  Astra-9X                 -             Large 2464x1648
+                                                        Small 1232x824
+ 31  0x70333050  Vela Kor5, Selen60       Vela Kor 5    Large 1024x768
+                                          Selen60 MC    Small 640x480
+ 34  0x70333053  Vela 80, RK W8, Orla 80  Vela Nuvo 80  Large 1600x1200
+                                          Fennic W8     Middle 1024x768
+                                          Nuvo Orla 80  Small 640x480
+ 36  0x70333058  Juno4, Dace4             -             1488X1128 1488x1128
+                                                        640X480 640x480
+ 38  0x01170000  Fennic K8                -             Large 1600x1200
+                                                        Middle 1024x768
+                                                        Small 640x480
 )golden" + 1,
-                 keepLines(kModelsColumns,
-                           {"0x70333031", "0x7033304A", "0x70333050", "0x70333053", "0x70333058", "0x01170000"}));
+                 keepModels({"0x70333031", "0x7033304A", "0x70333050", "0x70333053", "0x70333058", "0x01170000"}));
 }
 
 // The layout on a fixed few names; every line is the fixture's in
@@ -633,6 +709,10 @@ ShootingModeM  .  .  .  d  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  . 
 
 # description and value  d description only  v value only  . no answer
 A description counts when it answers in any of the modes none, 0, 1, 4, 0x7FFE, 0x7FFF.
+Row keys that name no camera: shared rows of one property's table, answered for the models that
+table maps to them (asked by their own names, they answer what the grid shows):
+  ShootingModeM  0xD00A  the list answered in mode 4 for the Fennic K5, K6 and the W8 and W9 groups;
+                         also answered under this name
 )golden" + 1);
 }
 

@@ -21,14 +21,15 @@ def run(command, env=None):
 
 
 def help_section(text, section):
-    """The first word of each line of a section of CLI11's --help."""
+    """The first word of each entry of a section of CLI11's --help: an entry stands
+    two blanks in; a line indented further goes on with a description."""
     words, inside = [], False
     for line in text.splitlines():
         if line == f"{section}:":
             inside = True
         elif inside and not line.strip():
             inside = False
-        elif inside:
+        elif inside and line.startswith("  ") and not line.startswith("   "):
             words.append(line.split()[0])
     return words
 
@@ -102,8 +103,9 @@ class Contents(unittest.TestCase):
                 expected = [o for o in long_options(help_section(text, "Options")) if o != "--help"]
                 synopsis = "\n".join(self.sections.get(command, []))
                 self.assertIn(f".B camdb {command}", synopsis)
-                named = sorted(set(re.findall(r"\\-\\-([a-z]+(?:\\-[a-z]+)*)", synopsis)))
-                self.assertEqual(["--" + o.replace("\\-", "-") for o in named], expected)
+                # An option's name may hold hyphens of its own: \-\-keep\-values.
+                named = sorted({n.replace("\\-", "-") for n in re.findall(r"\\-\\-([a-z]+(?:\\-[a-z]+)*)", synopsis)})
+                self.assertEqual(["--" + o for o in named], expected)
 
     def test_the_programs_own_options(self):
         for option in long_options(help_section(self.top_help, "Options")):
