@@ -149,6 +149,7 @@ struct FunctionFs::Impl {
     int endpoints[kEndpointFiles] = {-1, -1, -1};
     int stopEvent = -1;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> bulkDone{false}, interruptDone{false};  // the thread returned
 
     std::mutex mutex;  // the responder and the event queue
     Responder responder;
@@ -187,8 +188,14 @@ struct FunctionFs::Impl {
     void start() {
         installWakeHandler();
         control = std::thread([this] { runControl(); });
-        bulk = std::thread([this] { runBulk(); });
-        interrupt = std::thread([this] { runInterrupt(); });
+        bulk = std::thread([this] {
+            runBulk();
+            bulkDone = true;
+        });
+        interrupt = std::thread([this] {
+            runInterrupt();
+            interruptDone = true;
+        });
     }
 
     void stop() {
@@ -199,21 +206,16 @@ struct FunctionFs::Impl {
         const uint64_t one = 1;
         if (stopEvent >= 0 && ::write(stopEvent, &one, sizeof one) < 0) log(std::string("stop: ") + std::strerror(errno));
         eventsWaiting.notify_all();
+        if (control.joinable()) control.join();  // first: it wakes the bulk thread
         // A thread may be about to block when the signal comes: wake it until it ends.
-        for (std::thread* t : {&bulk, &interrupt}) {
-            if (!t->joinable()) continue;
-            std::atomic<bool> joined{false};
-            std::thread waker([&] {
-                while (!joined) {
-                    ::pthread_kill(t->native_handle(), kWakeSignal);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
-            });
-            t->join();
-            joined = true;
-            waker.join();
+        for (auto [thread, done] : {std::pair{&bulk, &bulkDone}, std::pair{&interrupt, &interruptDone}}) {
+            if (!thread->joinable()) continue;
+            while (!*done) {
+                ::pthread_kill(thread->native_handle(), kWakeSignal);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            thread->join();
         }
-        if (control.joinable()) control.join();
         for (int& fd : endpoints)
             if (fd >= 0) ::close(std::exchange(fd, -1));
         if (ep0 >= 0) ::close(std::exchange(ep0, -1));
@@ -221,7 +223,7 @@ struct FunctionFs::Impl {
     }
 
     void wakeBulk() {
-        if (bulk.joinable()) ::pthread_kill(bulk.native_handle(), kWakeSignal);
+        if (bulk.joinable() && !bulkDone) ::pthread_kill(bulk.native_handle(), kWakeSignal);
     }
 
     // The endpoints' descriptors at the speed the host chose.

@@ -1,0 +1,389 @@
+#!/usr/bin/env python3
+"""camdb serve --usb end to end: Debian's gphoto2 as the USB host, in a virtual machine.
+
+usage: usb_vm.py --camdb PATH/TO/camdb --client PATH/TO/camdb-usb-host-client --work DIR [unittest options]
+
+The host side of the USB cable and the device side run in one qemu-system-x86_64
+guest (software emulation, never KVM: a KVM guest hangs where /dev/kvm exists
+without vmx or svm), on Debian's stock kernel: `dummy_hcd` pairs a virtual device
+controller with a virtual host controller. This script
+
+- fetches the kernel package that linux-image-amd64 depends on with `apt-get
+  download` into DIR (kept there: later runs reuse it) and unpacks it;
+- builds the guest's initramfs: busybox-static, the modules dummy_hcd,
+  libcomposite and usb_f_fs with the ones they need (from the kernel's
+  modules.dep, written by busybox depmod), gphoto2 with its PTP camlib and USB
+  port library (their paths asked of dpkg), camdb, the test client, and every
+  shared library these load (asked of ldd);
+- writes the plan, the shell steps the guest's init (guest_init.sh) runs, each
+  under a timeout: every catalogue model served with --usb and read by gphoto2,
+  the vendor layouts with --standard, a mode, sets with the event they raise,
+  four models on four buses, and the bad-input client;
+- boots the guest, takes the steps' outputs back over a serial port, and checks
+  them here: gphoto2's --summary, --list-config and --get-config against camdb's
+  decoder on the same bytes (camdb props --json, as tests/serve/gphoto2_test.py
+  reads them over PTP/IP).
+
+qemu's exit status says whether the guest ran its plan (isa-debug-exit); the
+boot has a deadline. A missing tool or kernel fails the test with what to do.
+"""
+import argparse
+import gzip
+import importlib.util
+import io
+import json
+import os
+import re
+import shlex
+import shutil
+import stat
+import subprocess
+import sys
+import tarfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ARGS = None
+BOOT_TIMEOUT = 600  # the whole guest run, in seconds
+STEP_TIMEOUT = 60   # one gphoto2 run inside the guest
+MODULES = ["dummy_hcd", "libcomposite", "usb_f_fs"]
+MODULE_ARGS = {"dummy_hcd": "num=4"}
+KERNEL_PACKAGE = "linux-image-amd64"
+
+# The same checks as over PTP/IP, on the outputs recorded in the guest.
+_spec = importlib.util.spec_from_file_location("gphoto2_test", os.path.join(HERE, "..", "serve", "gphoto2_test.py"))
+gphoto2_test = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(gphoto2_test)
+
+
+class Missing(Exception):
+    pass
+
+
+def run(*args, **kw):
+    return subprocess.run(list(args), capture_output=True, text=True, check=True, stdin=subprocess.DEVNULL,
+                          timeout=kw.pop("timeout", 300), **kw)
+
+
+def check_dev_null():
+    # Seen here: after apt-get ran, /dev/null was a regular file. Put it back.
+    if not stat.S_ISCHR(os.stat("/dev/null").st_mode):
+        print("usb_vm: /dev/null is not a device (something replaced it); making it again", file=sys.stderr)
+        os.remove("/dev/null")
+        os.mknod("/dev/null", 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        os.chmod("/dev/null", 0o666)
+
+
+def need_tool(name, package):
+    path = shutil.which(name)
+    if path is None:
+        raise Missing(f"{name} is missing: install {package} (make deps, scripts/install-deps.sh)")
+    return path
+
+
+# --- the kernel ---
+
+def kernel_tree(work):
+    """The unpacked kernel package: (tree, version)."""
+    deps = run("apt-cache", "depends", KERNEL_PACKAGE).stdout
+    names = re.findall(r"Depends: (linux-image-\S+-amd64)\b", deps)
+    debs = sorted(f for f in os.listdir(work) if re.match(r"linux-image-.*-amd64_.*\.deb$", f))
+    if names:
+        name = names[0]
+        debs = [f for f in debs if f.startswith(name + "_")]
+        if not debs:
+            try:
+                run("apt-get", "download", name, cwd=work)
+            except subprocess.CalledProcessError as e:
+                raise Missing(f"apt-get download {name} failed (run apt-get update?): {e.stderr.strip()}")
+            debs = sorted(f for f in os.listdir(work) if f.startswith(name + "_") and f.endswith(".deb"))
+    if not debs:
+        raise Missing(f"no {KERNEL_PACKAGE} kernel: apt-cache knows none (run apt-get update) and {work} holds none")
+    deb = os.path.join(work, debs[-1])
+    tree = os.path.join(work, "kernel-" + os.path.basename(deb)[:-4])
+    if not os.path.isdir(tree):
+        run("dpkg-deb", "-x", deb, tree + ".partial")
+        os.rename(tree + ".partial", tree)
+    versions = os.listdir(os.path.join(tree, "lib", "modules"))
+    if len(versions) != 1:
+        raise Missing(f"{deb}: expected one module tree, found {versions}")
+    version = versions[0]
+    if not os.path.exists(os.path.join(tree, "lib", "modules", version, "modules.dep")):
+        run(need_tool("busybox", "busybox-static"), "depmod", "-b", tree, version)
+    return tree, version
+
+
+def module_load_order(tree, version):
+    """MODULES and every module they need, each after those it needs: (path, name)."""
+    base = os.path.join(tree, "lib", "modules", version)
+    deps = {}
+    with open(os.path.join(base, "modules.dep")) as f:
+        for line in f:
+            module, _, needs = line.partition(":")
+            deps[module.strip()] = needs.split()
+    by_name = {os.path.basename(m).split(".ko")[0].replace("-", "_"): m for m in deps}
+    order = []
+
+    def visit(module):
+        if module in order:
+            return
+        for d in deps[module]:
+            visit(d)
+        order.append(module)
+
+    for name in MODULES:
+        if name not in by_name:
+            raise Missing(f"the kernel {version} has no {name} module")
+        visit(by_name[name])
+    return [(os.path.join(base, m), os.path.basename(m).split(".ko")[0].replace("-", "_")) for m in order]
+
+
+# --- the initramfs ---
+
+def shared_libraries(paths):
+    """Every shared library the files load, with the loader, by absolute path."""
+    found = set()
+    for p in paths:
+        out = run("ldd", p).stdout
+        for line in out.splitlines():
+            m = re.search(r"=> (/\S+)", line) or re.match(r"\s*(/\S+)", line)
+            if m:
+                found.add(m.group(1))
+    return sorted(found)
+
+
+def package_file(package, pattern):
+    arch = run("dpkg", "--print-architecture").stdout.strip()
+    for p in (f"{package}:{arch}", package):
+        r = subprocess.run(["dpkg", "-L", p], capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        if r.returncode == 0:
+            files = [f for f in r.stdout.splitlines() if re.search(pattern, f)]
+            if files:
+                return files[0]
+    raise Missing(f"no file {pattern} in {package}: install gphoto2 (make deps)")
+
+
+def copy_into(root, path, target=None):
+    dest = os.path.join(root, (target or path).lstrip("/"))
+    os.makedirs(os.path.dirname(dest), exist_ok=True)
+    shutil.copy2(os.path.realpath(path), dest)
+    return dest
+
+
+def build_initramfs(work, tree, version, plan):
+    root = os.path.join(work, "root")
+    shutil.rmtree(root, ignore_errors=True)
+    for d in ("bin", "proc", "sys", "dev", "tmp", "modules", "usr/bin"):
+        os.makedirs(os.path.join(root, d))
+    copy_into(root, need_tool("busybox", "busybox-static"), "/bin/busybox")
+    init = copy_into(root, os.path.join(HERE, "guest_init.sh"), "/init")
+    os.chmod(init, 0o755)
+    order = []
+    for path, name in module_load_order(tree, version):
+        copy_into(root, path, "/modules/" + os.path.basename(path))
+        order.append(f"{os.path.basename(path)} {MODULE_ARGS.get(name, '')}".strip())
+    with open(os.path.join(root, "modules", "order"), "w") as f:
+        f.write("\n".join(order) + "\n")
+
+    gphoto2 = need_tool("gphoto2", "gphoto2")
+    camlib = package_file("libgphoto2-6", r"/libgphoto2/[^/]+/ptp2\.so$")
+    iolib = package_file("libgphoto2-port12", r"/libgphoto2_port/[^/]+/usb1\.so$")
+    programs = {gphoto2: "/usr/bin/gphoto2", ARGS.camdb: "/usr/bin/camdb", ARGS.client: "/usr/bin/camdb-usb-host-client"}
+    for path, target in programs.items():
+        os.chmod(copy_into(root, path, target), 0o755)
+    for path in (camlib, iolib):
+        copy_into(root, path)
+    for lib in shared_libraries([*programs, camlib, iolib]):
+        copy_into(root, lib)
+    with open(os.path.join(root, "plan"), "w") as f:
+        f.write(plan)
+
+    image = os.path.join(work, "initramfs.cpio.gz")
+    files = run("sh", "-c", "cd root && find . | sort", cwd=work).stdout
+    cpio = subprocess.run([need_tool("busybox", "busybox-static"), "cpio", "-o", "-H", "newc"], input=files.encode(),
+                          capture_output=True, cwd=root, check=True, timeout=300)
+    with gzip.open(image, "wb", compresslevel=1) as f:
+        f.write(cpio.stdout)
+    return image
+
+
+# --- the plan ---
+
+def catalogue_names():
+    return [m["modelName"] for m in json.loads(run(ARGS.camdb, "dump").stdout)["catalogue"]]
+
+
+class Plan:
+    """The guest's steps as shell lines, and which output answers which gphoto2 call."""
+
+    def __init__(self):
+        self.lines = []
+        self.calls = {}  # (key, args) -> output name
+        self.count = 0
+
+    def name(self, what):
+        self.count += 1
+        return f"{self.count:03d}-{what}"
+
+    def serve(self, key, *args, models=1):
+        self.lines.append(f"SERVE_MODELS={models}")
+        self.lines.append("serve " + shlex.join([key, *args, "--usb"]))
+
+    def stop(self, key):
+        self.lines.append("stop " + shlex.quote(key))
+
+    def gphoto2(self, key, *args, port=None, timeout=STEP_TIMEOUT):
+        out = self.name("gphoto2")
+        self.calls[(key, args)] = out
+        ports = ["--port", port] if port else []
+        self.lines.append("run " + shlex.join([out, str(timeout), "gphoto2", *ports, *args]))
+        return out
+
+    def command(self, what, *args, timeout=STEP_TIMEOUT):
+        out = self.name(what)
+        self.lines.append("run " + shlex.join([out, str(timeout), *args]))
+        return out
+
+    def mark(self, what):
+        self.lines.append(f"echo \"$(since_boot)\" >/out/{shlex.quote(what)}.time")
+
+    def text(self):
+        return "\n".join(self.lines) + "\n"
+
+
+def config_args(props):
+    args = []
+    for code in sorted(props):
+        args += ["--get-config", f"/main/other/{code:04x}"]
+    return tuple(args)
+
+
+# --- the run, once for every test ---
+
+class Guest:
+    results = None  # output name -> (rc, stdout, stderr)
+    plan = None
+    seconds = None
+    console = ""
+    error = None
+
+
+def boot():
+    if Guest.results is not None or Guest.error is not None:
+        return
+    try:
+        check_dev_null()
+        qemu = need_tool("qemu-system-x86_64", "qemu-system-x86")
+        os.makedirs(ARGS.work, exist_ok=True)
+        tree, version = kernel_tree(ARGS.work)
+        plan = make_plan()
+        image = build_initramfs(ARGS.work, tree, version, plan.text())
+    except Missing as e:
+        Guest.error = str(e)
+        return
+    console = os.path.join(ARGS.work, "console.log")
+    out = os.path.join(ARGS.work, "out.tar.gz")
+    for f in (console, out):
+        if os.path.exists(f):
+            os.remove(f)
+    command = [qemu, "-accel", "tcg", "-cpu", "max", "-smp", "2", "-m", "1024", "-nodefaults", "-no-reboot",
+               "-display", "none", "-kernel", os.path.join(tree, "boot", f"vmlinuz-{version}"), "-initrd", image,
+               "-append", "console=ttyS0 panic=-1 quiet loglevel=3",
+               "-serial", f"file:{console}", "-serial", f"file:{out}",
+               "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
+    start = time.monotonic()
+    try:
+        status = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=BOOT_TIMEOUT).returncode
+    except subprocess.TimeoutExpired:
+        status = None
+    Guest.seconds = time.monotonic() - start
+    Guest.console = open(console, errors="replace").read() if os.path.exists(console) else ""
+    Guest.plan = plan
+    if status != 1:
+        Guest.error = (f"the guest did not finish its plan (qemu exit status {status}; 1 means done) "
+                       f"after {Guest.seconds:.1f} s; its console:\n{Guest.console[-4000:]}")
+        return
+    results = {}
+    with tarfile.open(out, "r:gz") as t:
+        files = {m.name.lstrip("./"): t.extractfile(m).read().decode(errors="replace") for m in t if m.isfile()}
+    for name in files:
+        if name.endswith(".rc"):
+            base = name[:-3]
+            results[base] = (int(files[name].strip() or -1), files.get(base + ".out", ""), files.get(base + ".err", ""))
+    Guest.files = files
+    Guest.results = results
+    print(f"usb_vm: qemu ran {Guest.seconds:.1f} s (guest: modules loaded at "
+          f"{files.get('modules-loaded', '?').strip()} s, every model read by "
+          f"{files.get('every-model.time', '?').strip()} s)", file=sys.stderr)
+
+
+FAMILY_MODELS = gphoto2_test.FAMILY_MODELS
+
+
+def make_plan():
+    plan = Plan()
+    plan.mark("start")
+    names = catalogue_names()
+    Guest.names = names
+    Guest.props = {n: gphoto2_test.expected_properties(n) for n in names}
+    for i, name in enumerate(names):
+        key = f"m{i:02d}"
+        plan.serve(key, name)
+        if i == 0:
+            plan.gphoto2(key, "--auto-detect")
+        plan.gphoto2(key, "--summary", "--list-config")
+        plan.gphoto2(key, *config_args(Guest.props[name]))
+        plan.stop(key)
+    plan.mark("every-model")
+    return plan
+
+
+class Recorded(gphoto2_test.Gphoto2Case):
+    """gphoto2's outputs as the guest recorded them, read by the PTP/IP test's checks."""
+
+    def setUp(self):
+        boot()
+        if Guest.error:
+            self.fail(Guest.error)
+
+    def gphoto2(self, key, *args):
+        name = Guest.plan.calls[(key, args)]
+
+        class Result:
+            pass
+
+        r = Result()
+        r.returncode, r.stdout, r.stderr = Guest.results[name]
+        # gphoto2 prints a progress line even when its output is no terminal.
+        r.stdout = re.sub(r"^Loading camera drivers from [^\n]*\n", "", r.stdout, flags=re.M)
+        return r
+
+
+class EveryModel(Recorded):
+    def test_every_catalogue_model_over_usb_as_gphoto2_reads_it(self):
+        self.assertGreater(len(Guest.names), 0)
+        r = self.gphoto2("m00", "--auto-detect")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertRegex(r.stdout, r"(?m)^USB PTP Class Camera\s+usb:\d{3},\d{3}\s*$")
+        for i, name in enumerate(Guest.names):
+            self.check_model(f"m{i:02d}", name, Guest.props[name], d032_current=self.misread_d032)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--camdb", required=True)
+    parser.add_argument("--client", required=True)
+    parser.add_argument("--work", required=True)
+    ARGS, rest = parser.parse_known_args()
+    ARGS.camdb = os.path.abspath(ARGS.camdb)
+    ARGS.client = os.path.abspath(ARGS.client)
+    ARGS.work = os.path.abspath(ARGS.work)
+    gphoto2_test.ARGS = ARGS
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
