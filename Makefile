@@ -156,7 +156,7 @@ bench-python: native-release
 	CAMDB_LIBRARY=$(CURDIR)/build/native-release/libcamdb.so.6 $(PYTHON) python/tests/timing.py; exit $$status
 
 # --- Reliability (RELIABILITY.md): fuzzing, ThreadSanitizer stress, memcheck, coverage ---
-FUZZ_TARGETS := live props names decoder serve
+FUZZ_TARGETS := live props names decoder serve usb
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_SECONDS ?= 20
 STRESS_SECONDS ?= 15
