@@ -66,7 +66,7 @@ _camdb() {
         prop) options="--mode --value --hex --json" ;;
         matrix) options="--mode --key --json" ;;
         catalogue) options="--html" ;;
-        serve) options="--listen --mode --standard --verbose --all --connections --timeout --idle --threads" ;;
+        serve) options="--listen --mode --standard --verbose --all --connections --timeout --idle --threads --usb --udc --usb-ffs" ;;
         dump | tour) options="" ;;
         *) return ;;
     esac

@@ -465,7 +465,10 @@ std::string hostBusOf(const std::string& udc) {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(host, ec)) {
         const std::string name = e.path().filename();
-        if (name.rfind("usb", 0) == 0 && name.size() > 3) return "bus " + name.substr(3);
+        // The root hub's device, usbN (not usbmon, nor anything else named usb...).
+        if (name.rfind("usb", 0) == 0 && name.size() > 3 &&
+            std::all_of(name.begin() + 3, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            return "bus " + name.substr(3);
     }
     return "";
 }

@@ -31,6 +31,7 @@ while read -r module args; do
     insmod "/modules/$module" $args || finish "insmod $module failed"
 done </modules/order
 mount -t configfs none /sys/kernel/config || finish "no configfs"
+mount -t debugfs none /sys/kernel/debug || finish "no debugfs"
 [ -d /sys/kernel/config/usb_gadget ] || finish "no usb_gadget in configfs"
 echo "$(since_boot)" >/out/modules-loaded
 log "modules loaded at $(since_boot) s; device controllers: $(ls /sys/class/udc | tr '\n' ' ')"
@@ -54,18 +55,19 @@ serve() {
         fi
         sleep 0.05
     done
-    # Each printed bus's device, configured by the host (port 1 of its root hub).
+    # Each printed bus's device, configured by the host.
     for bus in $(sed -n 's/.*(bus \([0-9]*\)).*/\1/p' "/out/$name.serve.out"); do
-        tries=0
-        until [ -n "$(cat /sys/bus/usb/devices/$bus-1/bConfigurationValue 2>/dev/null)" ] &&
-              [ -e "/sys/bus/usb/devices/$bus-1/$bus-1:1.0" ]; do
-            tries=$((tries + 1))
-            if [ $tries -gt 300 ]; then
-                echo "bus $bus: no configured device" >>"/out/$name.serve.err"
-                return 1
-            fi
-            sleep 0.05
-        done
+        configured "$bus" || { echo "bus $bus: no configured device" >>"/out/$name.serve.err"; return 1; }
+    done
+}
+# configured BUS: waits until the host has configured the device on port 1 of BUS.
+configured() {
+    tries=0
+    until [ -n "$(cat /sys/bus/usb/devices/$1-1/bConfigurationValue 2>/dev/null)" ] &&
+          [ -e "/sys/bus/usb/devices/$1-1/$1-1:1.0" ]; do
+        tries=$((tries + 1))
+        [ $tries -gt 300 ] && return 1
+        sleep 0.05
     done
 }
 stop() {
@@ -81,6 +83,48 @@ stop() {
     echo $? >"/out/$1.serve.rc"
     SERVE_PID=
 }
+# port OUTPUT MODEL: gphoto2's port (usb:BUS,DEVICE) of the model that `serve OUTPUT` put on a bus.
+port() {
+    bus=$(grep -F "\"$2\"" "/out/$1.serve.out" | sed -n 's/.*(bus \([0-9]*\)).*/\1/p')
+    printf 'usb:%03d,%03d' "$bus" "$(cat /sys/bus/usb/devices/$bus-1/devnum 2>/dev/null)"
+}
+# record NAME: usbmon's text log of every bus into /out/NAME.usbmon until `unrecord`.
+RECORD_PID=
+record() {
+    cat /sys/kernel/debug/usb/usbmon/0u >"/out/$1.usbmon" &
+    RECORD_PID=$!
+}
+unrecord() {
+    sleep 0.2
+    kill $RECORD_PID
+    wait $RECORD_PID
+    RECORD_PID=
+}
+# A gadget made by hand, as a board's own tools make one: FunctionFS on /tmp/ffs,
+# bound to the first device controller only when `bind` is called.
+G=/sys/kernel/config/usb_gadget/board
+handmade() {
+    mkdir $G && echo 0x1209 >$G/idVendor && echo 0x0001 >$G/idProduct &&
+        mkdir $G/strings/0x409 && echo board >$G/strings/0x409/manufacturer &&
+        mkdir $G/configs/c.1 $G/functions/ffs.board && ln -s $G/functions/ffs.board $G/configs/c.1/ &&
+        mkdir -p /tmp/ffs && mount -t functionfs board /tmp/ffs
+}
+bind() {
+    echo dummy_udc.0 >$G/UDC || return 1
+    bus=$(ls -d /sys/devices/platform/dummy_hcd.0/usb[0-9]* | sed 's/.*usb//')
+    configured "$bus"
+}
+unbind() { echo "" >$G/UDC; }
+# started NAME PID: waits for NAME's first line on stdout.
+started() {
+    tries=0
+    until [ -s "/out/$1.out" ]; do
+        tries=$((tries + 1))
+        if [ $tries -gt 300 ] || ! kill -0 "$2" 2>/dev/null; then return 1; fi
+        sleep 0.05
+    done
+}
+
 # run NAME SECONDS COMMAND...: the command's stdout, stderr and exit status in /out/NAME.*
 run() {
     name=$1

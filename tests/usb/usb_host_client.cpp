@@ -5,9 +5,17 @@
 // the class does not have; and after each, that the camera answers as the class
 // says and serves the next transaction. Prints "ok CASE" or "FAIL CASE: why" per
 // case; exits 1 when one failed, 2 when there is no camera.
+//
+// With --bench N: N GetDevicePropDesc round trips of 0xD00A in a session (after a
+// warm-up), each timed from the command's write to the response's read; prints
+// the median and the 99th percentile in microseconds.
 #include <libusb-1.0/libusb.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -171,7 +179,30 @@ bool open(Camera& c, libusb_context* context) {
 
 }  // namespace
 
-int main() {
+int bench(Camera& c, int rounds) {
+    constexpr uint16_t kGetDevicePropDesc = 0x1014;
+    try {
+        if (c.openSession() != kOk) throw Failure{"OpenSession refused"};
+        std::vector<double> micros;
+        Bytes desc;
+        for (int i = -50; i < rounds; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            if (c.transact(kGetDevicePropDesc, {kSettable}, &desc) != kOk || desc.size() < 5) throw Failure{"refused"};
+            const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+            if (i >= 0) micros.push_back(took.count());
+        }
+        c.transact(0x1003);  // CloseSession: the next host opens its own
+        std::sort(micros.begin(), micros.end());
+        std::printf("round trips %d p50 %.1f us p99 %.1f us, %zu data bytes\n", rounds, micros[micros.size() / 2],
+                    micros[micros.size() * 99 / 100], desc.size());
+        return 0;
+    } catch (const Failure& f) {
+        std::printf("FAIL bench: %s\n", f.why.c_str());
+        return 1;
+    }
+}
+
+int main(int argc, char** argv) {
     libusb_context* context = nullptr;
     if (libusb_init(&context) != 0) return 2;
     Camera c;
@@ -179,6 +210,7 @@ int main() {
         std::fprintf(stderr, "no Still Image camera found\n");
         return 2;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--bench") == 0) return bench(c, std::atoi(argv[2]));
     const Bytes valueAllowed = {kAllowed};
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
         {"truncated-container", [&] {
@@ -286,6 +318,12 @@ int main() {
             libusb_clear_halt(c.handle, c.in);
             libusb_clear_halt(c.handle, c.out);
         }
+    }
+    try {
+        c.transact(0x1003);  // CloseSession: the next host opens its own
+    } catch (const Failure& f) {
+        std::printf("FAIL close-session: %s\n", f.why.c_str());
+        ++failed;
     }
     libusb_release_interface(c.handle, c.interfaceNumber);
     libusb_close(c.handle);

@@ -47,7 +47,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
 BOOT_TIMEOUT = 600  # the whole guest run, in seconds
 STEP_TIMEOUT = 60   # one gphoto2 run inside the guest
-MODULES = ["dummy_hcd", "libcomposite", "usb_f_fs"]
+# usbmon records a gphoto2 session for the fuzz seeds (--seeds).
+MODULES = ["dummy_hcd", "libcomposite", "usb_f_fs", "usbmon"]
 MODULE_ARGS = {"dummy_hcd": "num=4"}
 KERNEL_PACKAGE = "linux-image-amd64"
 
@@ -189,7 +190,8 @@ def build_initramfs(work, tree, version, plan):
     gphoto2 = need_tool("gphoto2", "gphoto2")
     camlib = package_file("libgphoto2-6", r"/libgphoto2/[^/]+/ptp2\.so$")
     iolib = package_file("libgphoto2-port12", r"/libgphoto2_port/[^/]+/usb1\.so$")
-    programs = {gphoto2: "/usr/bin/gphoto2", ARGS.camdb: "/usr/bin/camdb", ARGS.client: "/usr/bin/camdb-usb-host-client"}
+    programs = {gphoto2: "/usr/bin/gphoto2", ARGS.camdb: "/usr/bin/camdb", ARGS.client: "/usr/bin/camdb-usb-host-client",
+                ARGS.floor: "/usr/bin/camdb-usb-floor"}
     for path, target in programs.items():
         os.chmod(copy_into(root, path, target), 0o755)
     for path in (camlib, iolib):
@@ -233,12 +235,16 @@ class Plan:
     def stop(self, key):
         self.lines.append("stop " + shlex.quote(key))
 
-    def gphoto2(self, key, *args, port=None, timeout=STEP_TIMEOUT):
+    def gphoto2(self, key, *args, port_of=None, timeout=STEP_TIMEOUT):
+        """gphoto2 with ARGS; port_of=(serve output, model): on the bus that model is on."""
         out = self.name("gphoto2")
         self.calls[(key, args)] = out
-        ports = ["--port", port] if port else []
-        self.lines.append("run " + shlex.join([out, str(timeout), "gphoto2", *ports, *args]))
+        port = f'--port "$(port {shlex.quote(port_of[0])} {shlex.quote(port_of[1])})" ' if port_of else ""
+        self.lines.append(f"run {out} {timeout} gphoto2 {port}{shlex.join(args)}")
         return out
+
+    def shell(self, line):
+        self.lines.append(line)
 
     def command(self, what, *args, timeout=STEP_TIMEOUT):
         out = self.name(what)
@@ -322,6 +328,19 @@ def boot():
 FAMILY_MODELS = gphoto2_test.FAMILY_MODELS
 
 
+def settable_codes(props):
+    return [c for c, p in sorted(props.items()) if p["description"]["settable"]
+            and len(p["description"]["enumeration"]) > 1]
+
+
+def set_values(prop):
+    d = prop["description"]
+    return [v for v in d["enumeration"] if v != d["current"]][-1], max(d["enumeration"]) + 1
+
+
+BENCH_ROUNDS = 2000
+
+
 def make_plan():
     plan = Plan()
     plan.mark("start")
@@ -337,6 +356,76 @@ def make_plan():
         plan.gphoto2(key, *config_args(Guest.props[name]))
         plan.stop(key)
     plan.mark("every-model")
+
+    # A mode, logged request by request.
+    Guest.mode_props = gphoto2_test.expected_properties("Fennic K6", 4)
+    plan.serve("mode", "Fennic K6", "--mode", "4", "--verbose")
+    plan.gphoto2("mode", "--summary", "--list-config")
+    plan.gphoto2("mode", *config_args(Guest.mode_props))
+    plan.stop("mode")
+
+    # The vendor layouts, re-encoded.
+    for i, model in enumerate(FAMILY_MODELS):
+        plan.serve(f"std{i}", model, "--standard")
+        plan.gphoto2(f"std{i}", "--summary", "--list-config")
+        plan.gphoto2(f"std{i}", *config_args(Guest.props[model]))
+        plan.stop(f"std{i}")
+
+    # Sets: an allowed value reads back and raises its event, a disallowed one is refused.
+    for i, model in enumerate(FAMILY_MODELS[1:]):
+        key = f"set{i}"
+        props = Guest.props[model]
+        plan.serve(key, model)
+        for code in settable_codes(props):
+            allowed, refused = set_values(props[code])
+            path = f"/main/other/{code:04x}"
+            plan.gphoto2(key, "--set-config-value", f"{path}={allowed}", "--get-config", path)
+            plan.gphoto2(key, "--set-config-value", f"{path}={refused}", "--get-config", path)
+        code = settable_codes(props)[0]
+        plan.gphoto2(key, "--set-config-value", f"/main/other/{code:04x}={set_values(props[code])[0]}", "--wait-event=2s")
+        plan.gphoto2(key, "--set-config-value", "/main/other/d049=1")
+        plan.stop(key)
+
+    # Four models on four buses at once.
+    plan.serve("four", *FAMILY_MODELS, models=4)
+    plan.gphoto2("four", "--auto-detect")
+    for model in FAMILY_MODELS:
+        plan.gphoto2(("four", model), "--summary", "--list-config", port_of=("four", model))
+        plan.gphoto2(("four", model), *config_args(Guest.props[model]), port_of=("four", model))
+    plan.stop("four")
+
+    # Bad input from the host, then gphoto2 reads the camera all the same.
+    plan.serve("bad", "Fennic K6")
+    Guest.bad_client = plan.command("bad-client", "camdb-usb-host-client")
+    plan.gphoto2("bad", "--summary", "--list-config")
+    plan.gphoto2("bad", *config_args(Guest.props["Fennic K6"]))
+    plan.stop("bad")
+
+    # A gphoto2 session recorded with usbmon (the fuzz target's seeds).
+    k6 = Guest.props["Fennic K6"]
+    code = settable_codes(k6)[0]
+    allowed, refused = set_values(k6[code])
+    plan.serve("rec", "Fennic K6")
+    plan.shell("record rec")
+    plan.gphoto2("rec", "--summary")
+    plan.gphoto2("rec", *config_args(k6))
+    plan.gphoto2("rec", "--set-config-value", f"/main/other/{code:04x}={allowed}", "--get-config", f"/main/other/{code:04x}")
+    plan.gphoto2("rec", "--set-config-value", f"/main/other/{code:04x}={refused}")
+    plan.shell("unrecord")
+    plan.stop("rec")
+
+    # --usb-ffs on a gadget made by hand, then the floor on the same gadget: the
+    # GetDevicePropDesc round trip of each.
+    plan.shell("handmade || finish 'no handmade gadget'")
+    plan.shell("camdb serve 'Fennic K6' --usb-ffs /tmp/ffs >/out/ffs.out 2>/out/ffs.err & FFS=$!")
+    plan.shell("started ffs $FFS && bind || echo 'no --usb-ffs camera' >>/out/ffs.err")
+    Guest.bench_camdb = plan.command("bench-camdb", "camdb-usb-host-client", "--bench", str(BENCH_ROUNDS))
+    plan.gphoto2("ffs", "--summary")
+    plan.shell("unbind; kill -TERM $FFS; wait $FFS; echo $? >/out/ffs.rc")
+    plan.shell("camdb-usb-floor /tmp/ffs >/out/floor.out 2>/out/floor.err & FLOOR=$!")
+    plan.shell("started floor $FLOOR && bind || echo 'no floor' >>/out/floor.err")
+    Guest.bench_floor = plan.command("bench-floor", "camdb-usb-host-client", "--bench", str(BENCH_ROUNDS))
+    plan.shell("unbind; kill $FLOOR")
     return plan
 
 
@@ -370,17 +459,156 @@ class EveryModel(Recorded):
         for i, name in enumerate(Guest.names):
             self.check_model(f"m{i:02d}", name, Guest.props[name], d032_current=self.misread_d032)
 
+    def test_each_serve_printed_its_bus_and_stopped_on_sigterm(self):
+        for name in sorted(f[:-len(".serve.rc")] for f in Guest.files if f.endswith(".serve.rc")):
+            with self.subTest(serve=name):
+                self.assertEqual(Guest.files[name + ".serve.rc"].strip(), "0", Guest.files.get(name + ".serve.err"))
+                self.assertIn("camdb serve: stopped on SIGTERM", Guest.files[name + ".serve.err"])
+                self.assertRegex(Guest.files[name + ".serve.out"],
+                                 r'^dummy_udc\.\d \(bus \d+\)  0x[0-9A-F]{8}  ".*"  \d+ properties\n')
+        self.assertEqual(len([f for f in Guest.files if f.endswith(".serve.rc")]), len(Guest.names) + 11)
+
+
+class Families(Recorded):
+    def test_a_mode_is_passed_on_and_verbose_logs_each_request_and_response(self):
+        props = Guest.mode_props
+        self.assertIn(0xD040, props)
+        self.check_model("mode", "Fennic K6", props, d032_current=self.misread_d032)
+        err = Guest.files["mode.serve.err"]
+        size = props[0xD040]["size"]
+        self.assertRegex(err, r"(?m)^camdb serve: Fennic K6: > GetDevicePropDesc 0x1014 \(transaction \d+\) 0xD040$")
+        self.assertRegex(err, rf"(?m)^camdb serve: Fennic K6: < OK 0x2001, {size} data bytes$")
+        self.assertRegex(err, r"(?m)^camdb serve: Fennic K6: < OperationNotSupported 0x2005$")  # GetObjectHandles
+        self.assertRegex(err, r"(?m)^camdb serve: Fennic K6: enabled: bulk IN 0x00[89A-F][0-9A-F] \(512-byte packets\)")
+
+    def test_standard_layout_reads_right(self):
+        for i, model in enumerate(FAMILY_MODELS):
+            self.check_model(f"std{i}", model, Guest.props[model], standard=True)
+
+    def test_set_config_allowed_reads_back_with_its_event_and_disallowed_is_refused(self):
+        for i, model in enumerate(FAMILY_MODELS[1:]):
+            key = f"set{i}"
+            props = Guest.props[model]
+            self.assertTrue(settable_codes(props), model)
+            for code in settable_codes(props):
+                allowed, refused = set_values(props[code])
+                path = f"/main/other/{code:04x}"
+                with self.subTest(model=model, code=f"0x{code:04X}"):
+                    r = self.gphoto2(key, "--set-config-value", f"{path}={allowed}", "--get-config", path)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    self.assertEqual(self.config_blocks(r.stdout)[0][1], str(allowed))
+                    r = self.gphoto2(key, "--set-config-value", f"{path}={refused}", "--get-config", path)
+                    self.assertIn("0x201c: PTP Invalid Device Prop Value", r.stderr)
+                    self.assertEqual(self.config_blocks(r.stdout)[0][1], str(props[code]["description"]["current"]))
+            code = settable_codes(props)[0]
+            r = self.gphoto2(key, "--set-config-value", f"/main/other/{code:04x}={set_values(props[code])[0]}",
+                             "--wait-event=2s")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertRegex(r.stdout, rf"PTP Property {code:04x} changed")
+            r = self.gphoto2(key, "--set-config-value", "/main/other/d049=1")
+            self.assertNotEqual(r.returncode, 0)
+            self.assertRegex(r.stderr, "read.only")
+
+    def test_four_models_on_four_buses_at_once(self):
+        out = Guest.files["four.serve.out"]
+        buses = re.findall(r"^dummy_udc\.(\d) \(bus (\d+)\)  0x[0-9A-F]{8}  \"(.*)\"", out, re.M)
+        self.assertEqual([m for _, _, m in buses], FAMILY_MODELS)
+        self.assertEqual(len({b for _, b, _ in buses}), 4, out)
+        r = self.gphoto2("four", "--auto-detect")
+        self.assertEqual(len(re.findall(r"(?m)^USB PTP Class Camera\s+usb:\d{3},\d{3}\s*$", r.stdout)), 4, r.stdout)
+        for model in FAMILY_MODELS:
+            self.check_model(("four", model), model, Guest.props[model], d032_current=self.misread_d032)
+
+
+class BadInput(Recorded):
+    CASES = ["truncated-container", "length-below-header", "over-long-command", "transfer-longer-than-its-container",
+             "wrongly-typed", "data-without-command", "open-session", "command-within-data-phase",
+             "data-for-another-transaction", "data-shorter-than-announced", "set-raises-event",
+             "cancel-within-data-phase", "unknown-class-request", "device-reset"]
+
+    def test_bad_input_is_answered_as_the_class_says_and_gphoto2_reads_the_camera_after(self):
+        rc, out, err = Guest.results[Guest.bad_client]
+        self.assertEqual(out.splitlines(), [f"ok {c}" for c in self.CASES], err)
+        self.assertEqual(rc, 0)
+        log = Guest.files["bad.serve.err"]
+        self.assertRegex(log, r"(?m)^camdb serve: Fennic K6: refused: a transfer of 8 bytes, shorter than a container "
+                              r"header: bulk IN and OUT halted$")
+        self.assertRegex(log, r"(?m)^camdb serve: Fennic K6: transaction \d+ cancelled by the host$")
+        self.assertRegex(log, r"(?m)^camdb serve: Fennic K6: Device Reset by the host: session 1 closed$")
+        self.check_model("bad", "Fennic K6", Guest.props["Fennic K6"], d032_current=self.misread_d032)
+
+
+class FunctionFsDirectory(Recorded):
+    def test_usb_ffs_serves_on_a_gadget_made_by_hand_and_its_round_trip_is_timed_against_the_floor(self):
+        self.assertRegex(Guest.files["ffs.out"], r'^/tmp/ffs  0x7033304B  "Fennic K6"  \d+ properties\n')
+        r = self.gphoto2("ffs", "--summary")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Model: Fennic K6\n", r.stdout)
+        self.assertEqual(Guest.files["ffs.rc"].strip(), "0", Guest.files["ffs.err"])
+        figures = {}
+        for what, name in (("camdb serve --usb-ffs", Guest.bench_camdb), ("minimal FunctionFS responder", Guest.bench_floor)):
+            rc, out, err = Guest.results[name]
+            m = re.match(r"round trips (\d+) p50 ([\d.]+) us p99 ([\d.]+) us", out)
+            self.assertTrue(m and rc == 0, out + err)
+            figures[what] = (float(m.group(2)), float(m.group(3)))
+        (camdb, floor) = figures.values()
+        print(f"usb_vm: GetDevicePropDesc round trip over dummy_hcd, {BENCH_ROUNDS} rounds: camdb serve p50 "
+              f"{camdb[0]:.0f} us p99 {camdb[1]:.0f} us; floor p50 {floor[0]:.0f} us p99 {floor[1]:.0f} us; "
+              f"p50 ratio {camdb[0] / floor[0]:.2f}", file=sys.stderr)
+
+
+class Seeds(Recorded):
+    def test_the_recorded_session_holds_gphoto2s_containers(self):
+        seeds = usbmon_seeds(Guest.files["rec.usbmon"])
+        self.assertGreaterEqual(len(seeds), 4, "one per gphoto2 session")
+        for seed in seeds:
+            self.assertEqual(seed[:3], bytes([0, 16, 0]), "each opens with OpenSession's 16-byte command")
+            self.assertEqual(seed[3 + 6:3 + 8], b"\x02\x10")
+        if ARGS.seeds:
+            os.makedirs(ARGS.seeds, exist_ok=True)
+            for i, seed in enumerate(seeds, 1):
+                with open(os.path.join(ARGS.seeds, f"gphoto2-session-{i}"), "wb") as f:
+                    f.write(seed)
+
+
+def usbmon_seeds(text):
+    """The host's bulk OUT transfers and class requests in usbmon's text log, as the
+    fuzz target's records, one seed per session (each starts at an OpenSession)."""
+    seeds = []
+    for line in text.splitlines():
+        f = line.split()
+        if len(f) < 6 or f[2] != "S":
+            continue
+        kind = f[3].split(":")[0]
+        if kind == "Bo":
+            length = int(f[5])
+            data = bytes.fromhex("".join(f[7:])) if length and len(f) > 7 and f[6] == "=" else b""
+            if len(data) != length:
+                continue  # usbmon shows 32 bytes at most: gphoto2's commands and sets are shorter
+            if length >= 8 and data[4:8] == b"\x01\x00\x02\x10":
+                seeds.append(bytearray())
+            if seeds:
+                seeds[-1] += bytes([0]) + length.to_bytes(2, "little") + data
+        elif kind in ("Co", "Ci") and f[5] in ("21", "a1") and seeds:
+            setup = bytes([int(f[5], 16), int(f[6], 16)]) + b"".join(int(v, 16).to_bytes(2, "little") for v in f[7:10])
+            data = bytes.fromhex("".join(f[12:])) if kind == "Co" and len(f) > 12 and f[11] == "=" else b""
+            seeds[-1] += bytes([2]) + setup + data
+    return [bytes(s) for s in seeds]
+
 
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--camdb", required=True)
     parser.add_argument("--client", required=True)
+    parser.add_argument("--floor", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--seeds", help="write the fuzz target's seeds from the recorded session here")
     ARGS, rest = parser.parse_known_args()
     ARGS.camdb = os.path.abspath(ARGS.camdb)
     ARGS.client = os.path.abspath(ARGS.client)
     ARGS.work = os.path.abspath(ARGS.work)
+    ARGS.floor = os.path.abspath(ARGS.floor)
     gphoto2_test.ARGS = ARGS
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
