@@ -91,7 +91,18 @@ test-answers: native-release win32 win64 wine-boot wine64-boot
 	cmp $(ANSWERS)/native.json $(ANSWERS)/x64.json
 	@echo "answers: native, x86 and x64 agree byte for byte ($$(wc -c <$(ANSWERS)/native.txt) bytes of sweep, $$(wc -c <$(ANSWERS)/native.json) of dump)"
 
-test: test-native test-win32 test-win64 test-answers fuzz-short test-tsan test-python
+test: test-native test-win32 test-win64 test-answers fuzz-short test-tsan test-python test-usb
+
+# camdb serve --usb read by gphoto2 over dummy_hcd in a qemu guest (tests/usb/usb_vm.py); Debian's
+# kernel package is downloaded into USB_VM once and kept there. USB_SEEDS=DIR also writes the usb
+# fuzz target's seeds from the gphoto2 session it records.
+USB_VM := build/usb-vm
+USB_SEEDS ?=
+.PHONY: test-usb
+test-usb: native-release
+	$(PYTHON) tests/usb/usb_vm.py --camdb build/native-release/cli/camdb --work $(USB_VM) \
+	  --client build/native-release/tests/usb/camdb-usb-host-client --floor build/native-release/tests/usb/camdb-usb-floor \
+	  $(if $(USB_SEEDS),--seeds $(USB_SEEDS)) </dev/null
 
 CAMDB_INSPECTOR := build/native-release/cli/camdb
 

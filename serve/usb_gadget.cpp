@@ -178,7 +178,7 @@ struct FunctionFs::Impl {
         writeAll(ep0, functionFsStrings(), "writing the strings to " + dir + "/ep0");
         for (int i = 0; i < kEndpointFiles; ++i) {
             const std::string path = dir + "/ep" + std::to_string(i + 1);
-            endpoints[i] = ::open(path.c_str(), i == kEpBulkOut ? O_RDONLY : O_WRONLY);
+            endpoints[i] = ::open(path.c_str(), O_RDWR);  // both ways: a transfer the wrong way halts it
             if (endpoints[i] < 0) throwErrno(path);
         }
         stopEvent = ::eventfd(0, EFD_CLOEXEC);
