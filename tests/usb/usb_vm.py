@@ -305,7 +305,9 @@ def boot():
     except subprocess.TimeoutExpired:
         status = None
     Guest.seconds = time.monotonic() - start
-    Guest.console = open(console, errors="replace").read() if os.path.exists(console) else ""
+    if os.path.exists(console):
+        with open(console, errors="replace") as f:
+            Guest.console = f.read()
     Guest.plan = plan
     if status != 1:
         Guest.error = (f"the guest did not finish its plan (qemu exit status {status}; 1 means done) "
@@ -465,7 +467,7 @@ class EveryModel(Recorded):
                 self.assertEqual(Guest.files[name + ".serve.rc"].strip(), "0", Guest.files.get(name + ".serve.err"))
                 self.assertIn("camdb serve: stopped on SIGTERM", Guest.files[name + ".serve.err"])
                 self.assertRegex(Guest.files[name + ".serve.out"],
-                                 r'^dummy_udc\.\d \(bus \d+\)  0x[0-9A-F]{8}  ".*"  \d+ properties\n')
+                                 r'^dummy_udc\.\d \(bus \d+\)  0x[0-9A-F]{8}  ".*"  \d+ properties(, standard layout)?\n')
         self.assertEqual(len([f for f in Guest.files if f.endswith(".serve.rc")]), len(Guest.names) + 11)
 
 
