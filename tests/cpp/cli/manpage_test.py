@@ -102,8 +102,8 @@ class Contents(unittest.TestCase):
                 expected = [o for o in long_options(help_section(text, "Options")) if o != "--help"]
                 synopsis = "\n".join(self.sections.get(command, []))
                 self.assertIn(f".B camdb {command}", synopsis)
-                named = sorted(set(re.findall(r"\\-\\-([a-z]+)", synopsis)))
-                self.assertEqual(["--" + o for o in named], expected)
+                named = sorted(set(re.findall(r"\\-\\-([a-z]+(?:\\-[a-z]+)*)", synopsis)))
+                self.assertEqual(["--" + o.replace("\\-", "-") for o in named], expected)
 
     def test_the_programs_own_options(self):
         for option in long_options(help_section(self.top_help, "Options")):
