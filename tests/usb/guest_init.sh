@@ -82,6 +82,20 @@ stop() {
     wait $SERVE_PID
     echo $? >"/out/$1.serve.rc"
     SERVE_PID=
+    # The host drops each device after the unbind, in its own time: the next
+    # gadget on the bus must not be taken for the old one.
+    for bus in $(sed -n 's/.*(bus \([0-9]*\)).*/\1/p' "/out/$1.serve.out"); do
+        gone "$bus" || echo "bus $bus: the device stayed after the unbind" >>"/out/$1.serve.err"
+    done
+}
+# gone BUS: waits until the host has dropped the device on port 1 of BUS.
+gone() {
+    tries=0
+    while [ -e "/sys/bus/usb/devices/$1-1" ]; do
+        tries=$((tries + 1))
+        [ $tries -gt 300 ] && return 1
+        sleep 0.05
+    done
 }
 # port OUTPUT MODEL: gphoto2's port (usb:BUS,DEVICE) of the model that `serve OUTPUT` put on a bus.
 port() {
@@ -114,7 +128,10 @@ bind() {
     bus=$(ls -d /sys/devices/platform/dummy_hcd.0/usb[0-9]* | sed 's/.*usb//')
     configured "$bus"
 }
-unbind() { echo "" >$G/UDC; }
+unbind() {
+    echo "" >$G/UDC
+    gone "$bus"
+}
 # started NAME PID: waits for NAME's first line on stdout.
 started() {
     tries=0

@@ -466,6 +466,7 @@ class EveryModel(Recorded):
             with self.subTest(serve=name):
                 self.assertEqual(Guest.files[name + ".serve.rc"].strip(), "0", Guest.files.get(name + ".serve.err"))
                 self.assertIn("camdb serve: stopped on SIGTERM", Guest.files[name + ".serve.err"])
+                self.assertNotIn("the device stayed after the unbind", Guest.files[name + ".serve.err"])
                 self.assertRegex(Guest.files[name + ".serve.out"],
                                  r'^dummy_udc\.\d \(bus \d+\)  0x[0-9A-F]{8}  ".*"  \d+ properties(, standard layout)?\n')
         self.assertEqual(len([f for f in Guest.files if f.endswith(".serve.rc")]), len(Guest.names) + 11)
