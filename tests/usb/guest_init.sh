@@ -55,10 +55,11 @@ serve() {
         fi
         sleep 0.05
     done
-    # Each printed bus's device, configured by the host.
+    # Each printed bus's device, configured by the host and listed by libusb.
     for bus in $(sed -n 's/.*(bus \([0-9]*\)).*/\1/p' "/out/$name.serve.out"); do
         configured "$bus" || { echo "bus $bus: no configured device" >>"/out/$name.serve.err"; return 1; }
     done
+    camdb-usb-host-client --wait-cameras "$count" 2>>"/out/$name.serve.err"
 }
 # configured BUS: waits until the host has configured the device on port 1 of BUS.
 configured() {
@@ -126,7 +127,7 @@ handmade() {
 bind() {
     echo dummy_udc.0 >$G/UDC || return 1
     bus=$(ls -d /sys/devices/platform/dummy_hcd.0/usb[0-9]* | sed 's/.*usb//')
-    configured "$bus"
+    configured "$bus" && camdb-usb-host-client --wait-cameras 1
 }
 unbind() {
     echo "" >$G/UDC

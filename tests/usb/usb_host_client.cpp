@@ -6,6 +6,9 @@
 // says and serves the next transaction. Prints "ok CASE" or "FAIL CASE: why" per
 // case; exits 1 when one failed, 2 when there is no camera.
 //
+// With --wait-cameras N: waits (10 s at most) until libusb lists N Still Image
+// devices with readable configurations, as a host camera library lists them.
+//
 // With --bench N: N GetDevicePropDesc round trips of 0xD00A in a session (after a
 // warm-up), each timed from the command's write to the response's read; prints
 // the median and the 99th percentile in microseconds.
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -179,6 +183,38 @@ bool open(Camera& c, libusb_context* context) {
 
 }  // namespace
 
+int stillImageDevices(libusb_context* context) {
+    libusb_device** list = nullptr;
+    const ssize_t n = libusb_get_device_list(context, &list);
+    int found = 0;
+    for (ssize_t i = 0; i < n; ++i) {
+        libusb_device_descriptor d{};
+        if (libusb_get_device_descriptor(list[i], &d) != 0) continue;
+        for (int c = 0; c < d.bNumConfigurations; ++c) {
+            libusb_config_descriptor* config = nullptr;
+            if (libusb_get_config_descriptor(list[i], uint8_t(c), &config) != 0) continue;
+            for (int f = 0; f < config->bNumInterfaces; ++f)
+                if (config->interface[f].altsetting[0].bInterfaceClass == 6) ++found;
+            libusb_free_config_descriptor(config);
+        }
+    }
+    libusb_free_device_list(list, 1);
+    return found;
+}
+
+int waitForCameras(int wanted) {
+    for (int tries = 0; tries < 200; ++tries) {
+        libusb_context* context = nullptr;
+        if (libusb_init(&context) != 0) return 2;
+        const int found = stillImageDevices(context);
+        libusb_exit(context);
+        if (found >= wanted) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::fprintf(stderr, "fewer than %d Still Image devices listed after 10 s\n", wanted);
+    return 1;
+}
+
 int bench(Camera& c, int rounds) {
     constexpr uint16_t kGetDevicePropDesc = 0x1014;
     try {
@@ -203,6 +239,7 @@ int bench(Camera& c, int rounds) {
 }
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--wait-cameras") == 0) return waitForCameras(std::atoi(argv[2]));
     libusb_context* context = nullptr;
     if (libusb_init(&context) != 0) return 2;
     Camera c;
