@@ -1,6 +1,7 @@
 #include "serve/usb_container.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "serve/transactions.h"
 
@@ -152,7 +153,13 @@ void Responder::takeContainer(Output& out, std::span<const uint8_t> whole) {
     o.transaction = h.transaction;
     for (std::size_t at = container::kHeaderBytes; at < whole.size(); at += 4) o.params.push_back(get32(whole, at));
     out.trace.push_back("> " + describeOperation(o));
+    const std::optional<uint32_t> cancelled = std::exchange(cancelledAhead_, std::nullopt);
     operation_ = std::move(o);
+    if (cancelled == operation_.transaction) {
+        camera_.refuse(operation_, kTransactionCancelled);
+        out.refusals.push_back("transaction " + std::to_string(*cancelled) + " cancelled by the host before it came");
+        return;
+    }
     if (Camera::takesData(operation_)) {
         phase_ = Phase::AwaitData;
         return;
@@ -202,7 +209,10 @@ ControlAnswer Responder::control(const Setup& s, std::span<const uint8_t> data) 
         } else if (t == operation_.transaction) {
             a.output.refusals.push_back("transaction " + std::to_string(t) + " cancelled by the host while answered");
         } else {
-            a.output.refusals.push_back("Cancel of transaction " + std::to_string(t) + ", which is not under way: ignored");
+            // Its command may still be on its way: the bulk side reads it after this.
+            cancelledAhead_ = t;
+            a.output.refusals.push_back("Cancel of transaction " + std::to_string(t) +
+                                        ", which is not under way: kept for the next command");
             return a;
         }
         ++epoch_;  // what is still to be written for it is dropped
@@ -224,6 +234,7 @@ ControlAnswer Responder::control(const Setup& s, std::span<const uint8_t> data) 
 
 void Responder::reset() {
     camera_ = Camera(*model_);
+    cancelledAhead_.reset();
     phase_ = Phase::AwaitCommand;
     pending_.clear();
     haltedStatus_.reset();

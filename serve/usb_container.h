@@ -20,8 +20,10 @@
 //   ends unanswered, bulk IN and bulk OUT are halted, and the next Get Device
 //   Status reports TransactionCancelled with the two endpoints, once; the host
 //   clears the halts (or sends Device Reset) and goes on;
-// - Cancel of the transaction under way ends it unanswered; Device Reset closes
-//   the session and clears both halts.
+// - Cancel of the transaction under way ends it unanswered, and so does a
+//   Cancel that overtakes its command (endpoint 0 and bulk OUT are read apart):
+//   it holds for the next command; Device Reset closes the session and clears
+//   both halts.
 #pragma once
 
 #include <cstddef>
@@ -154,6 +156,7 @@ private:
     Bytes pending_;        // a container begun in an earlier read
     std::optional<std::vector<uint8_t>> haltedStatus_;  // endpoints to report once
     std::optional<Response> lastEvent_;
+    std::optional<uint32_t> cancelledAhead_;  // a Cancel that came before its command
     uint64_t epoch_ = 0;
 };
 

@@ -228,14 +228,27 @@ TEST_F(UsbResponder, CancelEndsTheDataPhaseUnansweredAndDropsWhatIsStillToBeWrit
     EXPECT_EQ(status().first, rc::kOk);
     expectServing(2);
 
-    // Of a transaction not under way, or without its code: ignored.
+    // Without its code: ignored.
     const uint64_t now = r.epoch();
-    EXPECT_EQ(r.control(kCancelSetup, cancelData(7)).output.refusals,
-              std::vector<std::string>{"Cancel of transaction 7, which is not under way: ignored"});
     ASSERT_TRUE(command(op::kSetDevicePropValue, 3, {kSettable}).actions.empty());
     r.control(kCancelSetup, cancelData(3, 0x1234));
     EXPECT_EQ(r.epoch(), now);
     EXPECT_TRUE(r.midTransaction());
+}
+
+TEST_F(UsbResponder, ACancelThatOvertakesItsCommandEndsThatCommandAndNoOther) {
+    openSession();
+    EXPECT_EQ(r.control(kCancelSetup, cancelData(1)).output.refusals,
+              std::vector<std::string>{"Cancel of transaction 1, which is not under way: kept for the next command"});
+    const Output late = command(op::kSetDevicePropValue, 1, {kSettable});
+    EXPECT_TRUE(late.actions.empty());
+    EXPECT_EQ(late.refusals, std::vector<std::string>{"transaction 1 cancelled by the host before it came"});
+    EXPECT_FALSE(r.midTransaction());
+    expectServing(2);
+    // Of a transaction long answered: the next command is not the one, and is served.
+    r.control(kCancelSetup, cancelData(1));
+    expectServing(3);
+    expectServing(4);
 }
 
 TEST_F(UsbResponder, DeviceResetClosesTheSessionAndClearsBothHalts) {
