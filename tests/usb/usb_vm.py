@@ -235,10 +235,13 @@ class Plan:
     def stop(self, key):
         self.lines.append("stop " + shlex.quote(key))
 
-    def gphoto2(self, key, *args, port_of=None, timeout=STEP_TIMEOUT):
-        """gphoto2 with ARGS; port_of=(serve output, model): on the bus that model is on."""
+    def gphoto2(self, key, *args, port_of=None, also=(), timeout=STEP_TIMEOUT):
+        """gphoto2 with ARGS; port_of=(serve output, model): on the bus that model is on;
+        also: the argument lists whose output this one's holds too (gphoto2 runs its
+        actions in order, in one start)."""
         out = self.name("gphoto2")
-        self.calls[(key, args)] = out
+        for a in (args, *also):
+            self.calls[(key, a)] = out
         port = f'--port "$(port {shlex.quote(port_of[0])} {shlex.quote(port_of[1])})" ' if port_of else ""
         self.lines.append(f"run {out} {timeout} gphoto2 {port}{shlex.join(args)}")
         return out
@@ -352,9 +355,8 @@ def make_plan():
     for i, name in enumerate(names):
         key = f"m{i:02d}"
         plan.serve(key, name)
-        if i == 0:
-            plan.gphoto2(key, "--auto-detect")
-        plan.gphoto2(key, "--summary", "--list-config")
+        plan.gphoto2(key, "--auto-detect", "--summary", "--list-config",
+                     also=[("--auto-detect",), ("--summary", "--list-config")])
         plan.gphoto2(key, *config_args(Guest.props[name]))
         plan.stop(key)
     plan.mark("every-model")
@@ -455,10 +457,12 @@ class Recorded(gphoto2_test.Gphoto2Case):
 class EveryModel(Recorded):
     def test_every_catalogue_model_over_usb_as_gphoto2_reads_it(self):
         self.assertGreater(len(Guest.names), 0)
-        r = self.gphoto2("m00", "--auto-detect")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertRegex(r.stdout, r"(?m)^USB PTP Class Camera\s+usb:\d{3},\d{3}\s*$")
         for i, name in enumerate(Guest.names):
+            with self.subTest(model=name, what="--auto-detect"):
+                r = self.gphoto2(f"m{i:02d}", "--auto-detect")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(len(re.findall(r"(?m)^USB PTP Class Camera\s+usb:\d{3},\d{3}\s*$", r.stdout)), 1,
+                                 r.stdout)
             self.check_model(f"m{i:02d}", name, Guest.props[name], d032_current=self.misread_d032)
 
     def test_each_serve_printed_its_bus_and_stopped_on_sigterm(self):
