@@ -149,7 +149,7 @@ struct FunctionFs::Impl {
     int endpoints[kEndpointFiles] = {-1, -1, -1};
     int stopEvent = -1;
     std::atomic<bool> stopping{false};
-    std::atomic<bool> bulkDone{false}, interruptDone{false};  // the thread returned
+    std::atomic<bool> controlDone{false}, bulkDone{false}, interruptDone{false};  // the thread returned
 
     std::mutex mutex;  // the responder and the event queue
     Responder responder;
@@ -187,7 +187,10 @@ struct FunctionFs::Impl {
 
     void start() {
         installWakeHandler();
-        control = std::thread([this] { runControl(); });
+        control = std::thread([this] {
+            runControl();
+            controlDone = true;
+        });
         bulk = std::thread([this] {
             runBulk();
             bulkDone = true;
@@ -206,9 +209,10 @@ struct FunctionFs::Impl {
         const uint64_t one = 1;
         if (stopEvent >= 0 && ::write(stopEvent, &one, sizeof one) < 0) log(std::string("stop: ") + std::strerror(errno));
         eventsWaiting.notify_all();
-        if (control.joinable()) control.join();  // first: it wakes the bulk thread
         // A thread may be about to block when the signal comes: wake it until it ends.
-        for (auto [thread, done] : {std::pair{&bulk, &bulkDone}, std::pair{&interrupt, &interruptDone}}) {
+        // The control thread first: it wakes the bulk thread.
+        for (auto [thread, done] : {std::pair{&control, &controlDone}, std::pair{&bulk, &bulkDone},
+                                    std::pair{&interrupt, &interruptDone}}) {
             if (!thread->joinable()) continue;
             while (!*done) {
                 ::pthread_kill(thread->native_handle(), kWakeSignal);
@@ -340,6 +344,7 @@ struct FunctionFs::Impl {
                 Bytes data(s.length);
                 const ssize_t n = ::read(ep0, data.data(), data.size());  // the data stage; it also acknowledges
                 if (n < 0) {
+                    if (stopping) return;
                     log(std::string("setup data: ") + std::strerror(errno));
                     return;
                 }
@@ -372,7 +377,7 @@ struct FunctionFs::Impl {
         while (!stopping) {
             pollfd fds[2] = {{ep0, POLLIN, 0}, {stopEvent, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR) continue;  // the loop checks for a stop
                 log(std::string("poll: ") + std::strerror(errno));
                 return;
             }
@@ -477,7 +482,7 @@ ConfigfsGadget::ConfigfsGadget(const Model& model, const std::string& udc, Gadge
     if (!fs::is_directory(kGadgets))
         throw std::runtime_error(std::string("no ") + kGadgets +
                                  ": mount configfs on /sys/kernel/config and load libcomposite and usb_f_fs (as root)");
-    instance_ = "camdb";
+    instance_ = "camdb_";
     for (char c : udc)
         instance_ += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     root_ = std::string(kGadgets) + "/" + instance_;
@@ -485,7 +490,8 @@ ConfigfsGadget::ConfigfsGadget(const Model& model, const std::string& udc, Gadge
         auto make = [&](const std::string& path) {
             std::error_code ec;
             if (!fs::create_directory(path, ec) || ec)
-                throw std::runtime_error("cannot make " + path + ": " + (ec ? ec.message() : "it exists"));
+                throw std::runtime_error("cannot make " + path + ": " +
+                                         (ec ? ec.message() : "it exists (left by a run that did not end? unbind and remove it)"));
             made_.push_back(path);
         };
         make(root_);
