@@ -87,18 +87,32 @@ def need_tool(name, package):
 
 def kernel_tree(work):
     """The unpacked kernel package: (tree, version)."""
-    deps = run("apt-cache", "depends", KERNEL_PACKAGE).stdout
-    names = re.findall(r"Depends: (linux-image-\S+-amd64)\b", deps)
+    def kernel_names():
+        r = subprocess.run(["apt-cache", "depends", KERNEL_PACKAGE], capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL, timeout=120)
+        return re.findall(r"Depends: (linux-image-\S+-amd64)\b", r.stdout)
+
+    names = kernel_names()
     debs = sorted(f for f in os.listdir(work) if re.match(r"linux-image-.*-amd64_.*\.deb$", f))
+    if not names and not debs and os.geteuid() == 0:
+        # A machine whose package lists were never fetched (or were cleaned).
+        subprocess.run(["apt-get", "update", "-q"], capture_output=True, stdin=subprocess.DEVNULL, timeout=300)
+        check_dev_null()
+        names = kernel_names()
+    kept = sorted(f for f in os.listdir(work) if re.match(r"linux-image-.*-amd64_.*\.deb$", f))
+    debs = kept
     if names:
         name = names[0]
-        debs = [f for f in debs if f.startswith(name + "_")]
+        debs = [f for f in kept if f.startswith(name + "_")]
         if not debs:
             try:
                 run("apt-get", "download", name, cwd=work)
+                debs = sorted(f for f in os.listdir(work) if f.startswith(name + "_") and f.endswith(".deb"))
             except subprocess.CalledProcessError as e:
-                raise Missing(f"apt-get download {name} failed (run apt-get update?): {e.stderr.strip()}")
-            debs = sorted(f for f in os.listdir(work) if f.startswith(name + "_") and f.endswith(".deb"))
+                if not kept:
+                    raise Missing(f"apt-get download {name} failed (run apt-get update?): {e.stderr.strip()}")
+                print(f"usb_vm: apt-get download {name} failed; using {kept[-1]}", file=sys.stderr)
+                debs = kept
     if not debs:
         raise Missing(f"no {KERNEL_PACKAGE} kernel: apt-cache knows none (run apt-get update) and {work} holds none")
     deb = os.path.join(work, debs[-1])
