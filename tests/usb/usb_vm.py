@@ -292,6 +292,11 @@ class Guest:
     error = None
 
 
+def module_names():
+    """(file name, module name) of each module the guest loads, as build_initramfs copies them."""
+    return Guest.modules
+
+
 def boot():
     if Guest.results is not None or Guest.error is not None:
         return
@@ -300,6 +305,7 @@ def boot():
         qemu = need_tool("qemu-system-x86_64", "qemu-system-x86")
         os.makedirs(ARGS.work, exist_ok=True)
         tree, version = kernel_tree(ARGS.work)
+        Guest.modules = [(os.path.basename(path), name) for path, name in module_load_order(tree, version)]
         plan = make_plan()
         image = build_initramfs(ARGS.work, tree, version, plan.text())
     except Missing as e:
@@ -444,6 +450,15 @@ def make_plan():
     plan.shell("started floor $FLOOR && bind || echo 'no floor' >>/out/floor.err")
     Guest.bench_floor = plan.command("bench-floor", "camdb-usb-host-client", "--bench", str(BENCH_ROUNDS))
     plan.shell("unbind; kill $FLOOR")
+
+    # Full speed: 64-byte bulk packets, so more containers end in a zero-length packet.
+    dummy = [m for m in module_names() if m[1] == "dummy_hcd"][0][0]
+    plan.shell(f"rmmod dummy_hcd && insmod /modules/{shlex.quote(dummy)} num=1 is_high_speed=0 "
+               "|| echo 'no full-speed dummy_hcd' >/out/full-speed.err")
+    plan.serve("fs", "Fennic K6", "--verbose")
+    plan.gphoto2("fs", "--auto-detect", "--summary", "--list-config", also=[("--summary", "--list-config")])
+    plan.gphoto2("fs", *config_args(Guest.props["Fennic K6"]))
+    plan.stop("fs")
     return plan
 
 
@@ -487,7 +502,7 @@ class EveryModel(Recorded):
                 self.assertNotIn("the device stayed after the unbind", Guest.files[name + ".serve.err"])
                 self.assertRegex(Guest.files[name + ".serve.out"],
                                  r'^dummy_udc\.\d \(bus \d+\)  0x[0-9A-F]{8}  ".*"  \d+ properties(, standard layout)?\n')
-        self.assertEqual(len([f for f in Guest.files if f.endswith(".serve.rc")]), len(Guest.names) + 11)
+        self.assertEqual(len([f for f in Guest.files if f.endswith(".serve.rc")]), len(Guest.names) + 12)
 
 
 class Families(Recorded):
@@ -539,6 +554,14 @@ class Families(Recorded):
         self.assertEqual(len(re.findall(r"(?m)^USB PTP Class Camera\s+usb:\d{3},\d{3}\s*$", r.stdout)), 4, r.stdout)
         for model in FAMILY_MODELS:
             self.check_model(("four", model), model, Guest.props[model], d032_current=self.misread_d032)
+
+
+class FullSpeed(Recorded):
+    def test_at_full_speed_the_packets_are_64_bytes_and_gphoto2_reads_the_camera(self):
+        self.assertNotIn("full-speed.err", Guest.files)
+        self.assertRegex(Guest.files["fs.serve.err"],
+                         r"(?m)^camdb serve: Fennic K6: enabled: bulk IN 0x00[89A-F][0-9A-F] \(64-byte packets\)")
+        self.check_model("fs", "Fennic K6", Guest.props["Fennic K6"], d032_current=self.misread_d032)
 
 
 class BadInput(Recorded):
