@@ -130,7 +130,8 @@ int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
 ServeCommand addServeCommand(CLI::App& parent) {
     auto args = std::make_shared<ServeArgs>();
     CLI::App* app = parent.add_subcommand(
-        "serve", "Serve a catalogue model as a PTP/IP camera (or every model with --all) until SIGINT or SIGTERM");
+        "serve", "Serve a catalogue model as a PTP/IP camera (or every model with --all), or with --usb as a USB "
+                 "camera, until SIGINT or SIGTERM");
     app->add_option("model", args->model, "Model name or alias name to serve");
     app->add_option("more", args->moreModels, "With --usb, more models, each on the next device controller");
     app->add_option("--listen", args->listen,

@@ -1,5 +1,6 @@
 #include "serve/usb_gadget.h"
 
+#include <endian.h>
 #include <fcntl.h>
 #include <linux/usb/ch9.h>
 #include <linux/usb/functionfs.h>
@@ -239,12 +240,12 @@ struct FunctionFs::Impl {
                 return;
             }
         std::lock_guard lock(mutex);
-        responder.configure(d[kEpBulkIn].wMaxPacketSize,
+        responder.configure(le16toh(d[kEpBulkIn].wMaxPacketSize),
                             {d[kEpBulkIn].bEndpointAddress, d[kEpBulkOut].bEndpointAddress, d[kEpInterrupt].bEndpointAddress});
         responder.reset();
         if (options.verbose)
             log("enabled: bulk IN " + hex4(d[kEpBulkIn].bEndpointAddress) + " (" +
-                std::to_string(d[kEpBulkIn].wMaxPacketSize) + "-byte packets), bulk OUT " +
+                std::to_string(le16toh(d[kEpBulkIn].wMaxPacketSize)) + "-byte packets), bulk OUT " +
                 hex4(d[kEpBulkOut].bEndpointAddress) + ", interrupt IN " + hex4(d[kEpInterrupt].bEndpointAddress));
     }
 
