@@ -95,13 +95,15 @@ test: test-native test-win32 test-win64 test-answers fuzz-short test-tsan test-p
 
 # camdb serve --usb read by gphoto2 over dummy_hcd in a qemu guest (tests/usb/usb_vm.py); Debian's
 # kernel package is downloaded into USB_VM once and kept there. USB_SEEDS=DIR also writes the usb
-# fuzz target's seeds from the gphoto2 session it records.
+# fuzz target's seeds from the gphoto2 session it records; USB_BUILD=native runs the guest on the
+# AddressSanitizer and UBSan build instead of the optimised one.
 USB_VM := build/usb-vm
 USB_SEEDS ?=
+USB_BUILD ?= native-release
 .PHONY: test-usb
-test-usb: native-release
-	$(PYTHON) tests/usb/usb_vm.py --camdb build/native-release/cli/camdb --work $(USB_VM) \
-	  --client build/native-release/tests/usb/camdb-usb-host-client --floor build/native-release/tests/usb/camdb-usb-floor \
+test-usb: $(USB_BUILD)
+	$(PYTHON) tests/usb/usb_vm.py --camdb build/$(USB_BUILD)/cli/camdb --work $(USB_VM) \
+	  --client build/$(USB_BUILD)/tests/usb/camdb-usb-host-client --floor build/$(USB_BUILD)/tests/usb/camdb-usb-floor \
 	  $(if $(USB_SEEDS),--seeds $(USB_SEEDS)) </dev/null
 
 CAMDB_INSPECTOR := build/native-release/cli/camdb
