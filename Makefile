@@ -35,6 +35,7 @@ Test suites (make test runs each):
   make fuzz-short          each fuzz target for FUZZ_SHORT_SECONDS (20) seconds
   make test-tsan           the API and serve suites under ThreadSanitizer
   make test-python         the Python package's tests, mypy and the README's install lines
+  make test-usb            camdb serve --usb read by gphoto2 over USB in a qemu guest
 Longer checks (not in make test):
   make fuzz                each fuzz target for FUZZ_SECONDS (300) seconds
   make memcheck            the behaviour suites under valgrind
@@ -141,7 +142,8 @@ test-answers: native-release win32 win64 wine-boot wine64-boot
 # The clock starts when make reads this file; the line comes only when every suite
 # passed (make stops at the first that fails).
 TEST_STARTED := $(shell date +%s)
-TEST_SUITES := test-native test-win32 test-win64 test-answers test-serve-pressure fuzz-short test-tsan test-python
+TEST_SUITES := test-native test-win32 test-win64 test-answers test-serve-pressure fuzz-short test-tsan test-python \
+               test-usb
 test: $(TEST_SUITES)
 	@elapsed=$$(( $$(date +%s) - $(TEST_STARTED) )); \
 	echo "make test: all $(words $(TEST_SUITES)) suites passed ($(TEST_SUITES)) in $$((elapsed / 60)) min $$((elapsed % 60)) s"
@@ -151,6 +153,19 @@ test: $(TEST_SUITES)
 # descriptors exhausted (tests/serve/pressure_test.py; loopback only).
 test-serve-pressure: native-release
 	$(PYTHON) tests/serve/pressure_test.py --camdb $(CAMDB_INSPECTOR) --gphoto2 </dev/null
+
+# camdb serve --usb read by gphoto2 over dummy_hcd in a qemu guest (tests/usb/usb_vm.py); Debian's
+# kernel package is downloaded into USB_VM once and kept there. USB_SEEDS=DIR also writes the usb
+# fuzz target's seeds from the gphoto2 session it records; USB_BUILD=native runs the guest on the
+# AddressSanitizer and UBSan build instead of the optimised one.
+USB_VM := build/usb-vm
+USB_SEEDS ?=
+USB_BUILD ?= native-release
+.PHONY: test-usb
+test-usb: $(USB_BUILD)
+	$(PYTHON) tests/usb/usb_vm.py --camdb build/$(USB_BUILD)/cli/camdb --work $(USB_VM) \
+	  --client build/$(USB_BUILD)/tests/usb/camdb-usb-host-client --floor build/$(USB_BUILD)/tests/usb/camdb-usb-floor \
+	  $(if $(USB_SEEDS),--seeds $(USB_SEEDS)) </dev/null
 
 CAMDB_INSPECTOR := build/native-release/cli/camdb
 
@@ -215,7 +230,7 @@ bench-python: native-release
 	CAMDB_LIBRARY=$(CURDIR)/build/native-release/libcamdb.so.6 $(PYTHON) python/tests/timing.py; exit $$status
 
 # --- Reliability (RELIABILITY.md): fuzzing, ThreadSanitizer stress, memcheck, coverage ---
-FUZZ_TARGETS := live props names decoder serve
+FUZZ_TARGETS := live props names decoder serve usb
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_SECONDS ?= 20
 STRESS_SECONDS ?= 15

@@ -66,7 +66,7 @@ _camdb() {
         prop) options="--mode --value --hex --json" ;;
         matrix) options="--mode --key --json" ;;
         catalogue) options="--html" ;;
-        serve) options="--listen --mode --standard --keep-values --verbose --all --connections --timeout --data-timeout --idle --threads" ;;
+        serve) options="--listen --mode --standard --keep-values --verbose --all --connections --timeout --data-timeout --idle --threads --usb --udc --usb-ffs" ;;
         dump | tour) options="" ;;
         *) return ;;
     esac

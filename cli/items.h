@@ -31,6 +31,8 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;  // clang 14 deduces no aggregate's arguments without it
 
 // How a number shows: decimal, hex of some digits, or as a model ID (hex in text, a
 // hex string in JSON).

@@ -35,6 +35,8 @@ struct ServeArgs {
     unsigned idleTimeoutMs = 0;
     std::optional<unsigned> dataPhaseTimeoutMs;
     unsigned threads = 0;
+    std::vector<std::string> moreModels;  // over USB, one model per device controller
+    UsbServeArgs usb;
 };
 
 int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
@@ -80,6 +82,9 @@ int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
         if (args.model.empty()) return fail(kExitUsage, "name a model to serve, or give --all");
         names.push_back(args.model);
     }
+    if (!args.moreModels.empty() && !args.usb.chosen())
+        return fail(kExitUsage, "several models are served over USB (--usb); over PTP/IP, one, or every one with --all");
+    names.insert(names.end(), args.moreModels.begin(), args.moreModels.end());
     if (args.all && port != 0 && port + names.size() - 1 > 65535)
         return fail(kExitUsage, fmt::format("--all needs {} ports from {}", names.size(), port));
 
@@ -96,6 +101,8 @@ int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
         }
         models.push_back(std::make_unique<serve::Model>(std::move(*m)));
     }
+
+    if (args.usb.chosen()) return runServeUsb(args.usb, models, args.verbose, options.standard);
 
     serve::ServerOptions serverOptions;
     serverOptions.verbose = args.verbose;
@@ -138,8 +145,10 @@ int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
 ServeCommand addServeCommand(CLI::App& parent) {
     auto args = std::make_shared<ServeArgs>();
     CLI::App* app = parent.add_subcommand(
-        "serve", "Serve a catalogue model as a PTP/IP camera (or every model with --all) until SIGINT or SIGTERM");
+        "serve", "Serve a catalogue model as a PTP/IP camera (or every model with --all), or with --usb as a USB "
+                 "camera, until SIGINT or SIGTERM");
     app->add_option("model", args->model, "Model name or alias name to serve");
+    app->add_option("more", args->moreModels, "With --usb, more models, each on the next device controller");
     app->add_option("--listen", args->listen,
                     "HOST:PORT to listen on: an address, [IPv6]:PORT, or a name such as localhost, every address of it "
                     "(default 127.0.0.1:15740; port 0: any free port); with --all the "
@@ -163,6 +172,12 @@ ServeCommand addServeCommand(CLI::App& parent) {
     app->add_option("--idle", args->idleTimeoutMs,
                     "Close a connection with no packet this long (default 0: never)");
     app->add_option("--threads", args->threads, "I/O threads (default: one per core, at most 16)");
+    app->add_flag("--usb", args->usb.configfs,
+                  "Serve over USB instead: a configfs gadget per model, each bound to the next device controller "
+                  "(needs root, libcomposite and usb_f_fs)");
+    app->add_option("--udc", args->usb.udcs, "With --usb, the device controller (UDC) of each model in turn");
+    app->add_option("--usb-ffs", args->usb.ffsDir,
+                    "Serve over USB on this mounted FunctionFS directory, in a gadget set up by other tools");
     return ServeCommand{app, [args, mode] { return runServe(*args, mode); }};
 }
 

@@ -10,8 +10,11 @@ groups="${1:-all}"   # all | native | win32 | win64 | tools
 # and mandoc: its manual page rendered and linted; chromium (headless) and tidy: the HTML
 # catalogue rendered in a real browser and validated; nodejs and npm: axe-core for that
 # browser test (below); libasio-dev: camdb serve's networking, and gphoto2: a PTP/IP
-# client no one here wrote, for its end-to-end tests.
+# client no one here wrote, for its end-to-end tests. qemu-system-x86 and busybox-static: the
+# virtual machine in which gphoto2 reads camdb serve --usb over dummy_hcd (its kernel is Debian's
+# linux-image-amd64, downloaded by the test, not installed); libusb-1.0-0-dev: that test's own client.
 native_pkgs=(cmake ninja-build g++ make pkg-config googletest libgtest-dev libgmock-dev libasio-dev gphoto2
+             qemu-system-x86 busybox-static libusb-1.0-0-dev
              libbenchmark-dev libcli11-dev nlohmann-json3-dev libfmt-dev
              clang-14 libclang-rt-14-dev llvm-14 valgrind lcov python3
              python3-jsonschema man-db groff-base mandoc

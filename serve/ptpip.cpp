@@ -127,6 +127,16 @@ std::string describeCode(uint16_t code) {
     return name != nullptr ? std::string(name) + " " + number : std::string(number);
 }
 
+std::string describeOperation(const Operation& o) {
+    std::string text = describeCode(o.code) + " (transaction " + std::to_string(o.transaction) + ")";
+    char hex[16];
+    for (uint32_t p : o.params) {
+        std::snprintf(hex, sizeof hex, " 0x%04X", p);
+        text += hex;
+    }
+    return text;
+}
+
 void put8(Bytes& out, uint8_t v) { out.push_back(v); }
 void put16(Bytes& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));

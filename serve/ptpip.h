@@ -153,6 +153,8 @@ struct Operation {
     std::vector<uint32_t> params;  // 0 to 5
 };
 Parsed<Operation> parseOperationRequest(std::span<const uint8_t> payload);
+// An operation in words, for --verbose: its name, code, transaction and parameters.
+std::string describeOperation(const Operation& o);
 Bytes operationRequest(const Operation& o);
 
 struct Response {

@@ -8,12 +8,6 @@ namespace serve {
 
 namespace {
 
-std::string hex4(uint32_t v) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%04X", v);
-    return text;
-}
-
 // An operation this camera serves that has no data phase from the initiator.
 bool servedWithoutDataOut(uint16_t code) {
     return code != op::kSetDevicePropValue &&
@@ -25,13 +19,6 @@ Step closing(std::string why) {
     Step s;
     s.close = "refused: " + std::move(why);
     return s;
-}
-
-// An operation in words, for --verbose: its name, code, transaction and parameters.
-std::string describeOperation(const Operation& o) {
-    std::string text = describeCode(o.code) + " (transaction " + std::to_string(o.transaction) + ")";
-    for (uint32_t p : o.params) text += " " + hex4(p);
-    return text;
 }
 
 }  // namespace
