@@ -20,7 +20,7 @@ constexpr uint32_t kPairedTypes = 3;                   // the last entry with ea
 constexpr std::string_view kPairedModel = "Astra-9X";  // the one model that offers paired types
 
 // The image-type column of the model sheet.
-constexpr const auto& kImageTypeRows = sheetColumn<&SheetRow::pD02C>;
+constexpr const auto& kImageTypeRows = sheetColumn<kImageTypesCell>;
 using ImageTypeRow = std::remove_cvref_t<decltype(kImageTypeRows[0])>;
 
 // One enumeration value: an AUINT32 of six elements.

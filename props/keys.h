@@ -27,6 +27,7 @@ struct Key {
     constexpr Key(std::string_view single) : name(single) {}
     template <std::size_t N>
     constexpr Key(const std::string_view (&names)[N]) : group(names) {}
+    constexpr Key(std::span<const std::string_view> names) : group(names) {}
 
     // The key's names: the one name, or the group's names in group order (the one
     // name is the key's own member: the key must outlive the span).

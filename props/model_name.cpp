@@ -1,6 +1,6 @@
 // Property 0xD032: the model name itself, for the names the library lists as its
 // supported models, in a counted name field of fixed width.
-#include "camdata/model_names.h"
+#include "camdata/models.h"
 #include "props/property.h"
 
 namespace camdb::props {
@@ -39,12 +39,12 @@ constexpr auto kModelNameValueForm = [](std::string_view, std::string_view name,
 };
 
 // The accepted names are exactly those CDEnumCamModelName hands out, in its order.
-constexpr const auto& kListedNames = prepared<kModelNames, kModelNameForm>;
+constexpr const auto& kListedNames = prepared<models::kModelNames, kModelNameForm>;
 
 }  // namespace
 
 // No table of its own: the model-name list is its keys.
-CAMDB_PROPS_SERVE(0xD032, describePrepared<kListedNames>, (valuePrepared<kModelNames, kModelNameValueForm, kListedNames>),
+CAMDB_PROPS_SERVE(0xD032, describePrepared<kListedNames>, (valuePrepared<models::kModelNames, kModelNameValueForm, kListedNames>),
                   {});
 
 }  // namespace camdb::props

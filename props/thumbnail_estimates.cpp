@@ -11,8 +11,8 @@ constexpr uint16_t kThumbnailAreaCode = 0xD02D;
 constexpr uint16_t kSizeEstimatesCode = 0xD048;
 
 // Their columns of the model sheet.
-constexpr const auto& kAreaRows = sheetColumn<&SheetRow::pD02D>;
-constexpr const auto& kEstimateRows = sheetColumn<&SheetRow::pD048>;
+constexpr const auto& kAreaRows = sheetColumn<kAreaCell>;
+constexpr const auto& kEstimateRows = sheetColumn<kEstimatesCell>;
 
 // An AUINT32: the element count, then the elements.
 constexpr void writeArray(DatasetWriter& w, std::span<const uint32_t> values) noexcept {
