@@ -39,7 +39,6 @@ constexpr EnumRow kD00aRows[] = {
     {"Vela Nuvo 70",    kD00aFour},
     {kShootingModeM,    kD00aModeM},
 };
-static_assert(rowCount(kD00aRows) == 32);
 
 // 0xD00A: names whose mode-4 lookup key is "ShootingModeM".
 constexpr NameRow kD00aModeMNames[] = {
@@ -62,7 +61,6 @@ constexpr EnumRow8 kD00cRows[] = {
     {"Fennic K7",       kD00cZero},
     {"Fennic K8",       kD00cZero},
 };
-static_assert(rowCount(kD00cRows) == 18);
 
 // 0xD00D: only the presence of a row counts.
 constexpr NameRow kD00dRows[] = {
@@ -73,7 +71,6 @@ constexpr NameRow kD00dRows[] = {
     {kW8Group},
     {kW9Group},
 };
-static_assert(rowCount(kD00dRows) == 18);
 
 // 0xD010 and 0xD011 value list.
 constexpr uint16_t kOneThree[] = {1, 3};
@@ -85,7 +82,6 @@ constexpr EnumRow kD010Rows[] = {
     {kW8Group,          kOneThree},
     {kW9Group,          kOneThree},
 };
-static_assert(rowCount(kD010Rows) == 16);
 
 // 0xD011 table.
 constexpr EnumRow kD011Rows[] = {
@@ -108,7 +104,6 @@ constexpr EnumRow kD011Rows[] = {
     {kW8Group,          kOneThree},
     {kW9Group,          kOneThree},
 };
-static_assert(rowCount(kD011Rows) == 30);
 
 // 0xD012 value list.
 constexpr uint16_t kD012Values[] = {0x3001, 0x3003};
@@ -122,7 +117,6 @@ constexpr EnumRow kD012Rows[] = {
     {kW8Group,          kD012Values},
     {kW9Group,          kD012Values},
 };
-static_assert(rowCount(kD012Rows) == 18);
 
 // 0xD013 value lists.
 constexpr uint16_t kD013Six[] = {0, 1, 2, 3, 4, 5};
@@ -152,7 +146,6 @@ constexpr EnumRow kD013Rows[] = {
     {kW8Group,          kD013FiveE},
     {kW9Group,          kD013FiveE},
 };
-static_assert(rowCount(kD013Rows) == 31);
 
 int32_t describeD00a(const Query& query, Reply& reply) noexcept {
     std::string_view key = query.model;

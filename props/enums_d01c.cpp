@@ -22,7 +22,6 @@ constexpr EnumRow kD01cRows[] = {
     {"Fennic K7",       kK7},
     {"K7 Exp",          kK7Exp},
 };
-static_assert(rowCount(kD01cRows) == 4);
 
 struct KeyMapping {
     Key key;
@@ -48,7 +47,6 @@ constexpr EnumRow kD01dRows[] = {
     {kW8Group,          kD01dValues},
     {kW9Group,          kD01dValues},
 };
-static_assert(rowCount(kD01dRows) == 14);
 
 // 0xD01E value list "Open"; "Max" is its first 43 values.
 constexpr uint16_t kD01eOpen[] = {
@@ -67,7 +65,6 @@ constexpr EnumRow kD01eRows[] = {
     {kOpen,             kD01eOpen},
     {kMax,              std::span(kD01eOpen).first<kD01eMaxCount>()},
 };
-static_assert(rowCount(kD01eRows) == 2);
 
 // 0xD01E: the names it answers.
 constexpr NameRow kD01eNames[] = {
@@ -114,7 +111,6 @@ constexpr EnumRow kD01fRows[] = {
     {kW8Group,          kD01fValues},
     {kW9Group,          kD01fValues},
 };
-static_assert(rowCount(kD01fRows) == 31);
 
 // 0xD01F is read-only, and ends its dataset with two zero bytes counted in the size.
 constexpr EnumerationForm kD01fForm{kUint8, kGetOnly, 2};

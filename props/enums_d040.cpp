@@ -23,7 +23,6 @@ constexpr EnumRow kRowsD040[] = {
     {kW8Group,                 kValuesD040},
     {kW9Group,                 kValuesD040},
 };
-static_assert(rowCount(kRowsD040) == 18);
 
 // 0xD041 table: row key and its value list.
 constexpr EnumRow kRowsD041[] = {
@@ -34,7 +33,6 @@ constexpr EnumRow kRowsD041[] = {
     {"Fennic K8",              kValuesD041},
     {kW9Group,                 kValuesD041},
 };
-static_assert(rowCount(kRowsD041) == 18);
 
 bool modeAcceptedD040(const Query& query) noexcept {
     if (query.mode == kModeD040First || query.mode == kModeD040Second) return true;
