@@ -183,6 +183,7 @@ enum class Listed : uint8_t {
     kModelName,    // its model name
     kJoinedNames,  // each name its combined model name joins with ", "
     kAliasNames,   // each of its alias names
+    kModelAndAliasNames,  // its model name, then each of its alias names
     kNotListed,    // none
 };
 using enum Listed;
@@ -373,6 +374,10 @@ constexpr void forEachListedName(const Model& model, Visit&& visit) {
         case kModelName: visit(model.record.modelNameText); return;
         case kJoinedNames: forEachPart(model.record.modelNameText, kJoiner, visit); return;
         case kAliasNames: forEachPart(model.record.aliasNamesText, kAliasComma, visit); return;
+        case kModelAndAliasNames:
+            visit(model.record.modelNameText);
+            forEachPart(model.record.aliasNamesText, kAliasComma, visit);
+            return;
         case kNotListed: return;
     }
 }

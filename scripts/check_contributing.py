@@ -10,8 +10,9 @@ tests/contributing/check_checklist.py); the lines each model takes in each table
 written out below, as a contributor would write them:
 
 - "Lumo T5", a plain still camera (one name, listed);
-- "Lumo Q8", a still camera with alias names, which the model-name list holds;
-- "Lumo C4, Lumo C4S", a video camera under a combined name, whose joined names the
+- "Lumo Q8", a still camera with alias names, which the model-name list holds with
+  its model name;
+- "Lumo C4, Lumo D4", a video camera under a combined name, whose joined names the
   list holds.
 
 The suites: native (ctest --preset native), python (make test-python) and msvc (the
@@ -54,35 +55,35 @@ MODELS = {
     "Lumo Q8": {
         (MODELS_H, "kModels"): [
             '    {{0x70333061, "Lumo Q8", "Lumo Q8 EU,Lumo Q8 US", 2, 0, 1, kS3, 0, 0x1F00, kNoArea, 0x0, 0x0, 110, 0, 0, kE15, "342"},',
-            "     kAliasNames, 0, kListT, 0, 0, kEstimateSet15},",
+            "     kModelAndAliasNames, 0, kListT, 0, 0, kEstimateSet15},",
         ],
         (FIXTURE, "kCatalogue"): [
             '    {0x70333061, "Lumo Q8", "Lumo Q8 EU,Lumo Q8 US", 3, 15, {0, 0, 0, 0}, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0, false},',
         ],
-        (FIXTURE, "kModelNames"): ['    "Lumo Q8 EU",', '    "Lumo Q8 US",'],
+        (FIXTURE, "kModelNames"): ['    "Lumo Q8",', '    "Lumo Q8 EU",', '    "Lumo Q8 US",'],
         (FIXTURE, "kRowFacts"): [
             f'    {{"{key}", 0, 0, 0, \'T\', {{0x77, 0, 0x9F, 0}}, 0, 0, 15, 0x70333061}},'
-            for key in ("Lumo Q8 EU", "Lumo Q8 US", "Lumo Q8")
+            for key in ("Lumo Q8", "Lumo Q8 EU", "Lumo Q8 US")
         ],
     },
-    "Lumo C4, Lumo C4S": {
+    "Lumo C4, Lumo D4": {
         (MODELS_H, "kModels"): [
-            '    {{0x70333062, "Lumo C4, Lumo C4S", "", 2, 0, 1, kS18, 0, 0x1F00, kNoArea, 0x0, 0x0, 110, 0, 0, kE14, "L51 NTSC"},',
+            '    {{0x70333062, "Lumo C4, Lumo D4", "", 2, 0, 1, kS18, 0, 0x1F00, kNoArea, 0x0, 0x0, 110, 0, 0, kE14, "L51 NTSC"},',
             "     kJoinedNames, 0, kListS, 0, 0, kEstimateSet14},",
         ],
         (FIXTURE, "kCatalogue"): [
-            '    {0x70333062, "Lumo C4, Lumo C4S", "", 18, 14, {0, 0, 0, 0}, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0, true},',
+            '    {0x70333062, "Lumo C4, Lumo D4", "", 18, 14, {0, 0, 0, 0}, 2, 0, 0, 1, 0x1F00, 0x0, 0x0, 110, 0, 0, true},',
         ],
-        (FIXTURE, "kModelNames"): ['    "Lumo C4",', '    "Lumo C4S",'],
+        (FIXTURE, "kModelNames"): ['    "Lumo C4",', '    "Lumo D4",'],
         (FIXTURE, "kRowFacts"): [
             f'    {{"{key}", 0, 0, 0, \'S\', {{0x77, 0, 0x9F, 0}}, 0, 0, 14, 0x70333062}},'
-            for key in ("Lumo C4", "Lumo C4S", "Lumo C4, Lumo C4S")
+            for key in ("Lumo C4", "Lumo D4", "Lumo C4, Lumo D4")
         ],
     },
 }
 # What a failed test's output names a model by: its names and its model ID.
 MARKS = {"Lumo T5": ["Lumo T5", "0x70333060"], "Lumo Q8": ["Lumo Q8", "0x70333061"],
-         "Lumo C4, Lumo C4S": ["Lumo C4", "0x70333062"]}
+         "Lumo C4, Lumo D4": ["Lumo C4", "Lumo D4", "0x70333062"]}
 
 WINE_ENV = {"WINEPREFIX": "build/win32/wineprefix", "WINEDEBUG": "-all"}
 

@@ -30,25 +30,14 @@ struct Served {
 constexpr Served kServed[] = {CAMDB_PROPERTIES(CAMDB_TEST_SERVED)};
 #undef CAMDB_TEST_SERVED
 
-// The names of a row: its key, or every name of its name group.
-std::vector<std::string_view> namesOf(const props::Key& key) {
-    if (key.group.empty()) return {key.name};
-    return {key.group.begin(), key.group.end()};
-}
-
 // The names a table keys its rows with, in table order.
-std::vector<std::string_view> keysOf(const props::TableView& table) {
-    std::vector<std::string_view> keys;
-    for (std::size_t row = 0; row < table.rows; ++row)
-        for (std::string_view name : namesOf(table.key(row))) keys.push_back(name);
-    return keys;
-}
+std::vector<std::string_view> keysOf(const props::TableKeys& table) { return {table.begin(), table.end()}; }
 
 // Every name a table of the code keys a row with.
 std::vector<std::string_view> tableKeys(const props::Property& property) {
     std::vector<std::string_view> keys;
-    for (const props::TableView& table : property.tables)
-        for (std::string_view key : keysOf(table)) keys.push_back(key);
+    for (const props::TableKeys& table : property.tables)
+        for (std::string_view key : table) keys.push_back(key);
     return keys;
 }
 
