@@ -11,6 +11,12 @@ call's would.
 
   bench/instructions.py 'RKGetCamData item 8 of "Fennic H2"' '0x0001 first row size query'
   bench/instructions.py --library /path/to/libcamdb.so.6.0.0.9 --breakdown ...
+  bench/instructions.py --all --beside build/native-release/bench/benchmarks.md
+
+--all counts every pair the bench lists. --beside takes the table `make bench` wrote
+and prints it with each pair's instructions, its floor's and their ratio added to
+its row (pairs not counted keep empty cells), and a line of how many counted pairs
+are within 1.2x of their floor's instructions.
 
 A pair is named by its full name ("function | input", as --list-pairs prints it) or
 by words that appear in that order in exactly one name. --library loads another
@@ -205,20 +211,23 @@ def main():
     parser.add_argument("--calls", type=int, default=1000, help="calls per count (default 1000)")
     parser.add_argument("--cpu", type=int, help="run pinned to this CPU")
     parser.add_argument("--breakdown", action="store_true", help="where each library call's instructions go")
+    parser.add_argument("--all", action="store_true", help="count every pair the bench lists")
+    parser.add_argument("--beside", help="the table of times (make bench) to add the counts to")
     args = parser.parse_args()
 
     selectors = list(args.pairs) + [p.strip() for p in (args.pair_list or "").split(";") if p.strip()]
     runner = Runner(args.bench, args.library, args.cpu, args.calls)
     listed = runner.pairs()
     functions = {f + " | " + i: (f, i) for f, i in listed}
-    chosen = [resolve(s, list(functions)) for s in (selectors or DEFAULT_PAIRS)]
+    chosen = list(functions) if args.all else [resolve(s, list(functions)) for s in (selectors or DEFAULT_PAIRS)]
 
-    rows, breakdowns = [], []
+    rows, breakdowns, counts = [], [], {}
     for name in chosen:
         function, input_ = functions[name]
         library, out_file = runner.per_call(name, exported_functions(function), floor=False)
         floor, _ = runner.per_call(name, FLOOR_FUNCTIONS, floor=True)
         rows.append("| %s | %s | %d | %d | %.2f |" % (function, input_, library, floor, library / floor if floor else 0))
+        counts[(function, input_)] = (library, floor)
         if args.breakdown:
             files = "\n".join("%10.1f  %s" % cost for cost in by_source_file(out_file, args.calls))
             breakdowns.append("### %s\n\nBy source file (self instructions per call):\n\n```text\n%s\n```\n\n"
@@ -226,6 +235,9 @@ def main():
                               % (name, files, args.calls, annotate(out_file)))
 
     library = os.path.relpath(runner.library, ROOT) if runner.library.startswith(ROOT + "/") else runner.library
+    if args.beside:
+        print_beside(args.beside, counts, library, args.calls)
+        return
     print("Instructions per call, counted with callgrind over %d calls (checked against %d), of `%s`; "
           "the floor's from the same bench binary.\n" % (args.calls, 2 * args.calls, library))
     print("| Function | Input | instructions per call | floor | x floor |")
@@ -233,6 +245,35 @@ def main():
     print("\n".join(rows))
     for b in breakdowns:
         print("\n" + b, end="")
+
+
+def print_beside(times_path, counts, library, calls):
+    """The table of times with the instruction counts in three more columns."""
+    within, over = 0, []
+    with open(times_path) as f:
+        lines = f.read().splitlines()
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")] if line.startswith("|") else None
+        if cells and cells[0] == "Function":
+            line += " instructions | floor instructions | x floor instructions |"
+        elif cells and set(cells[0]) <= set("-:"):
+            line += "--:|--:|--:|"
+        elif cells and len(cells) >= 2:
+            found = counts.get((cells[0], cells[1]))
+            if found is None:
+                line += "  |  |  |"
+            else:
+                mine, floor = found
+                ratio = mine / floor if floor else 0
+                line += " %d | %d | %.2f |" % (mine, floor, ratio)
+                if ratio <= 1.2:
+                    within += 1
+                else:
+                    over.append("%s, %s (%.2fx)" % (cells[0], cells[1], ratio))
+        print(line)
+    print("\nInstructions counted with callgrind over %d calls (checked against %d) of `%s`, the floor's from the "
+          "same bench binary: %d of %d counted pairs within 1.2x of their floor's%s"
+          % (calls, 2 * calls, library, within, within + len(over), "." if not over else "; over it: " + "; ".join(over) + "."))
 
 
 if __name__ == "__main__":
