@@ -13,7 +13,7 @@ call's would.
   bench/instructions.py --library /path/to/libcamdb.so.6.0.0.9 --breakdown ...
   bench/instructions.py --all --beside build/native-release/bench/benchmarks.md
 
---all counts every pair the bench lists. --beside takes the table `make bench` wrote
+--all counts every property call and stored item (the pairs of the 1.5x budget). --beside takes the table `make bench` wrote
 and prints it with each pair's instructions, its floor's and their ratio added to
 its row (pairs not counted keep empty cells), and a line of how many counted pairs
 are within 1.2x of their floor's instructions.
@@ -70,6 +70,13 @@ def resolve(selector, names):
         listed = "".join("\n  " + n for n in found[:10])
         sys.exit("instructions.py: %s match %r%s" % (what, selector, listed))
     return found[0]
+
+
+def budgeted_by_floor(function, input_):
+    """The pairs the 1.5x budget holds: every property call and stored item. (Record
+    makers and the live path allocate, and an allocation's instructions vary from call
+    to call.)"""
+    return function.startswith("CDGetDeviceProp") or (function == "RKGetCamData" and "live" not in input_)
 
 
 def exported_functions(function):
@@ -211,15 +218,21 @@ def main():
     parser.add_argument("--calls", type=int, default=1000, help="calls per count (default 1000)")
     parser.add_argument("--cpu", type=int, help="run pinned to this CPU")
     parser.add_argument("--breakdown", action="store_true", help="where each library call's instructions go")
-    parser.add_argument("--all", action="store_true", help="count every pair the bench lists")
+    parser.add_argument("--all", action="store_true", help="count every property call and stored item")
     parser.add_argument("--beside", help="the table of times (make bench) to add the counts to")
+    parser.add_argument("--counts", help="with --beside: take the counts from this script's earlier table")
     args = parser.parse_args()
+    if args.counts:
+        counts, source = read_counts(args.counts)
+        print_beside(args.beside, counts, source, 0)
+        return
 
     selectors = list(args.pairs) + [p.strip() for p in (args.pair_list or "").split(";") if p.strip()]
     runner = Runner(args.bench, args.library, args.cpu, args.calls)
     listed = runner.pairs()
     functions = {f + " | " + i: (f, i) for f, i in listed}
-    chosen = list(functions) if args.all else [resolve(s, list(functions)) for s in (selectors or DEFAULT_PAIRS)]
+    chosen = ([n for n in functions if budgeted_by_floor(*functions[n])] if args.all
+              else [resolve(s, list(functions)) for s in (selectors or DEFAULT_PAIRS)])
 
     rows, breakdowns, counts = [], [], {}
     for name in chosen:
@@ -247,6 +260,18 @@ def main():
         print("\n" + b, end="")
 
 
+def read_counts(path):
+    """The counts of a table this script printed, and its first line."""
+    counts = {}
+    with open(path) as f:
+        text = f.read()
+    for line in text.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if line.startswith("|") and len(cells) == 5 and cells[2].isdigit():
+            counts[(cells[0], cells[1])] = (int(cells[2]), int(cells[3]))
+    return counts, text.splitlines()[0] if text else ""
+
+
 def print_beside(times_path, counts, library, calls):
     """The table of times with the instruction counts in three more columns."""
     within, over = 0, []
@@ -271,9 +296,10 @@ def print_beside(times_path, counts, library, calls):
                 else:
                     over.append("%s, %s (%.2fx)" % (cells[0], cells[1], ratio))
         print(line)
-    print("\nInstructions counted with callgrind over %d calls (checked against %d) of `%s`, the floor's from the "
-          "same bench binary: %d of %d counted pairs within 1.2x of their floor's%s"
-          % (calls, 2 * calls, library, within, within + len(over), "." if not over else "; over it: " + "; ".join(over) + "."))
+    how = (library if not calls else "Instructions per call, counted with callgrind over %d calls (checked against %d), "
+           "of `%s`; the floor's from the same bench binary." % (calls, 2 * calls, library))
+    print("\n%s %d of %d counted pairs are within 1.2x of their floor's instructions%s"
+          % (how, within, within + len(over), "." if not over else "; over it: " + "; ".join(over) + "."))
 
 
 if __name__ == "__main__":
