@@ -13,7 +13,7 @@ written out below, as a contributor would write them:
 - "Lumo Q8", a still camera with alias names, which the model-name list holds with
   its model name;
 - "Lumo C4, Lumo D4", a video camera under a combined name, whose joined names the
-  list holds.
+  list holds (and which takes the further steps of a combined name).
 
 The suites: native (ctest --preset native), python (make test-python) and msvc (the
 MSVC-ABI hosts of the win32 preset under Wine, ctest -R msvc). Prints, per run and
@@ -36,6 +36,7 @@ import check_checklist  # noqa: E402
 
 MODELS_H = "camdata/models.h"
 FIXTURE = "tests/support/expected_catalogue.h"
+TABLES_HPP = "include/camdb/property_tables.hpp"
 
 # What each model adds to each table of the checklist, line by line.
 MODELS = {
@@ -79,6 +80,7 @@ MODELS = {
             f'    {{"{key}", 0, 0, 0, \'S\', {{0x77, 0, 0x9F, 0}}, 0, 0, 14, 0x70333062}},'
             for key in ("Lumo C4", "Lumo D4", "Lumo C4, Lumo D4")
         ],
+        (TABLES_HPP, "tableGaps"): ['    {"Lumo C4, Lumo D4", detail::tables::kD032, detail::tables::kCombinedName},'],
     },
 }
 # What a failed test's output names a model by: its names and its model ID.
@@ -200,10 +202,11 @@ def main(argv):
     parser.add_argument("--keep", action="store_true", help="keep the scratch copy")
     options = parser.parse_args(argv)
     chosen = options.suites.split(",")
-    steps = check_checklist.model_files(ROOT)
+    steps = check_checklist.model_files(ROOT) or []
+    combined = check_checklist.model_files(ROOT, "model-files-combined") or []
     problems = check_checklist.check(ROOT)
-    for model in MODELS.values():
-        if set(model) != set(steps or []):
+    for name, model in MODELS.items():
+        if set(model) != set(steps + (combined if ", " in name else [])):
             problems.append("scripts/check_contributing.py: the models' lines are not for CONTRIBUTING.md's steps")
     if problems:
         print("\n".join(sorted(set(problems))))
@@ -215,13 +218,15 @@ def main(argv):
     tracked_copy(tree)
     print(f"scratch copy: {tree}; models: " + "; ".join(MODELS) + "; steps: " +
           ", ".join(f"{path} {table}" for path, table in steps))
+    steps += combined
     pristine = {path: (tree / path).read_text() for path, _ in steps}
     for left_out in [None] + steps:
         texts = dict(pristine)
         for step in steps:
             if step != left_out:
                 for model in MODELS.values():
-                    texts[step[0]] = add_lines(texts[step[0]], step[1], model[step])
+                    if step in model:
+                        texts[step[0]] = add_lines(texts[step[0]], step[1], model[step])
         for path, text in texts.items():
             (tree / path).write_text(text)
         label = "every step" if left_out is None else f"without {left_out[0]} {left_out[1]}"
