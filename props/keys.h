@@ -58,11 +58,16 @@ constexpr std::size_t rowCount(const Rows& rows) noexcept {
 // The scan: the position of the first of the keys that is `key`, or keys.size()
 // for none; an empty key never matches. What a match selects lies at the same
 // position in a parallel array.
+// (A pointer walk, the position worked out at the match: one induction variable;
+// inline in each handler, as a shared copy would cost a call.)
 template <std::size_t N>
-std::size_t scanKeys(const std::array<std::string_view, N>& keys, std::string_view key) noexcept {
+[[gnu::always_inline]] inline std::size_t scanKeys(const std::array<std::string_view, N>& keys, std::string_view key) noexcept {
     if (key.empty()) return N;
-    for (std::size_t i = 0; i < N; ++i)
-        if (sameText(keys[i], key)) return i;
+    for (const std::string_view& row : keys) {
+        if (row.size() != key.size()) [[likely]]
+            continue;
+        if (sameText(key, row)) return static_cast<std::size_t>(&row - keys.data());
+    }
     return N;
 }
 

@@ -3,10 +3,10 @@
 // From CDGetDevicePropDesc or CDGetDevicePropValue (frame/exports.cpp) to the bytes
 // an answer copies, in three steps:
 //
-// 1. The dispatch (props/dispatch.cpp): a switch on the code picks property_0xNNNN,
-//    the code's Property.
-// 2. The property's unit (props/*.cpp), whose CAMDB_PROPS_SERVE line defines that
-//    Property: the handlers the two functions call, and the tables they answer from.
+// 1. The dispatch (props/dispatch.cpp): a switch on the code jumps to describe_0xNNNN
+//    or value_0xNNNN, the code's handlers.
+// 2. The property's unit (props/*.cpp), whose CAMDB_PROPS_SERVE line defines them:
+//    the handlers the two functions call, and the tables they answer from.
 // 3. The unit's prepared table, prepared<Rows, Form, Code> (props/prepared.h): the
 //    rows (written in the unit, or a column of the model blocks, props/model_sheet.h)
 //    with every answer written by the form (props/forms.h) when the unit compiles.
@@ -56,14 +56,21 @@ using TableKeys = std::span<const std::string_view>;
 template <const auto&... Tables>
 inline constexpr TableKeys tablesOf[] = {TableKeys(Tables.keys)...};
 
-// What serves one property code: its description handler, its value handler where
-// the value function answers the code (null otherwise), and the keys of every table
-// whose keys the handlers compare names with.
+// What the tests read of a property code: the keys of every table whose keys its
+// handlers compare names with.
 struct Property {
-    Handler describe;
-    Handler value;
     std::span<const TableKeys> tables;
 };
+
+// The value handler of a code the value function does not answer.
+template <class Value>
+[[gnu::always_inline]] inline int32_t valueOr96(Value value, const char* model, uint32_t* byteCount,
+                                               void* buffer) noexcept {
+    if constexpr (std::is_null_pointer_v<Value>)
+        return StatusNotAvailable;
+    else
+        return value(model, nullptr, byteCount, buffer);
+}
 
 // The registry (camdb/properties.h) as the units check their handlers against it.
 struct RegistryRow {
@@ -89,27 +96,37 @@ constexpr bool registered(uint16_t code) noexcept {
 }
 
 template <class Describe, class Value>
-constexpr bool matchesRegistry(uint16_t code, Describe, Value, std::span<const TableKeys>) noexcept {
+constexpr bool matchesRegistry(uint16_t code, Describe, Value) noexcept {
     for (const RegistryRow& row : kRegistry)
         if (row.code == code)
             return !std::is_null_pointer_v<Describe> == row.described && !std::is_null_pointer_v<Value> == row.valued;
     return true;  // unregistered: the assertion before this one says so
 }
 
-// Each registered code's Property, defined by the unit that serves it through
-// CAMDB_PROPS_SERVE; the dispatch is built from the same list, so a registry row
-// without a unit's Property fails to link, naming the code.
-#define CAMDB_PROPS_DECLARE(code, label, answers, modes) extern const Property property_##code;
+// Each registered code's handlers and Property, defined by the unit that serves it
+// through CAMDB_PROPS_SERVE; the dispatch is built from the same list, so a registry
+// row without a unit fails to link, naming the code.
+#define CAMDB_PROPS_DECLARE(code, label, answers, modes)                                           \
+    int32_t describe_##code(const char* model, const int32_t* mode, uint32_t* byteCount, void* buffer) noexcept; \
+    int32_t value_##code(const char* model, uint32_t* byteCount, void* buffer) noexcept;          \
+    extern const Property property_##code;
 CAMDB_PROPERTIES(CAMDB_PROPS_DECLARE)
 #undef CAMDB_PROPS_DECLARE
 
-// CAMDB_PROPS_SERVE(code, describe, value, tables) defines the Property of a code,
-// at namespace scope in camdb::props; the build stops when the code has no registry
+// CAMDB_PROPS_SERVE(code, describe, value, tables) defines the handlers and the
+// Property of a code, at namespace scope in camdb::props (value nullptr where the
+// value function does not answer it); the build stops when the code has no registry
 // row or the handlers disagree with it.
-#define CAMDB_PROPS_SERVE(code, ...)                                                                    \
+#define CAMDB_PROPS_SERVE(code, describe, value, ...)                                                    \
     static_assert(registered(code), "property " #code " has no row in camdb/properties.h");               \
-    static_assert(matchesRegistry(code, __VA_ARGS__),                                                   \
+    static_assert(matchesRegistry(code, describe, value),                                               \
                   "property " #code ": camdb/properties.h says otherwise which functions answer it");  \
+    int32_t describe_##code(const char* model, const int32_t* mode, uint32_t* byteCount, void* buffer) noexcept { \
+        return (describe)(model, mode, byteCount, buffer);                                              \
+    }                                                                                                   \
+    int32_t value_##code(const char* model, uint32_t* byteCount, void* buffer) noexcept {               \
+        return valueOr96(value, model, byteCount, buffer);                                              \
+    }                                                                                                   \
     constinit const Property property_##code { __VA_ARGS__ }
 
 }  // namespace camdb::props
