@@ -15,7 +15,7 @@ import pathlib
 import re
 import sys
 
-ROW = re.compile(r"^\| `([^`]+)` \| `(k\w+)` \| .+ \|$")
+ROW = re.compile(r"^\| `([^`]+)` \| `(\w+)` \| .+ \|$")
 
 
 def model_files(root, marker="model-files"):
