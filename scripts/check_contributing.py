@@ -147,7 +147,8 @@ def suites(jobs):
         "python": ([["cmake", "--preset", "native-release"],
                     ["cmake", "--build", "--preset", "native-release", "-j", str(jobs)]],
                    ["make", "--no-print-directory", "test-python", f"JOBS={jobs}"],
-                   None, None),
+                   lambda test: ["/usr/bin/python3", "-m", "pytest", test, "-p", "no:cacheprovider", "-q"],
+                   {"CAMDB_LIBRARY": "build/native-release/libcamdb.so.6", "CAMDB_INSPECTOR": "build/native-release/cli/camdb"}),
         "msvc": ([["cmake", "--preset", "win32"], ["cmake", "--build", "--preset", "win32", "-j", str(jobs)],
                   ["make", "--no-print-directory", "wine-boot"]],
                  ["ctest", "--preset", "win32", "-R", "msvc", "--output-on-failure"],
@@ -168,9 +169,9 @@ def report(label, suite, tree, jobs, logs):
             return
     test_log = logs / f"{stem}.test.log"
     status = run(tests, tree, test_log, env)
-    if env is not None:
+    if suite == "msvc":
         run(["wineserver", "-k"], tree, logs / "wineserver.log", env)
-    log = test_log.read_text()
+    log = test_log.read_text(errors="replace")
     if suite == "python":
         failed = sorted(set(re.findall(r"^FAILED (\S+)", log, re.MULTILINE)))
         if status != 0 and not failed:
@@ -183,15 +184,13 @@ def report(label, suite, tree, jobs, logs):
     print(f"   {suite}: {len(failed)} test(s) fail:")
     for test in failed:
         output = log
-        if alone is not None:  # alone, so that its output is its own
+        if test != "make test-python":  # alone, so that its output is its own
             one = logs / f"{stem}.{re.sub(r'[^A-Za-z0-9]+', '-', test)}.log"
             run(alone(test), tree, one, env)
-            output = one.read_text()
-        else:
-            output = "\n".join(l for l in log.splitlines() if test.split("::")[-1] in l or "Lumo" in l)
+            output = one.read_text(errors="replace")
         model, line = naming_line(output)
         print(f"     {test}" + (f"  names {model}: {line[:160]}" if model else "  (names no model)"))
-    if env is not None:
+    if suite == "msvc":
         run(["wineserver", "-k"], tree, logs / "wineserver.log", env)
 
 
