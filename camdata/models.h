@@ -180,11 +180,11 @@ private:
 
 // Which of a model's names the model-name list holds.
 enum class Listed : uint8_t {
-    kModelName,    // its model name
-    kJoinedNames,  // each name its combined model name joins with ", "
-    kAliasNames,   // each of its alias names
+    kModelName,           // its model name
+    kJoinedNames,         // each name its combined model name joins with ", "
+    kAliasNames,          // each of its alias names
     kModelAndAliasNames,  // its model name, then each of its alias names
-    kNotListed,    // none
+    kNotListed,           // none
 };
 using enum Listed;
 
@@ -198,7 +198,7 @@ enum Exception : uint8_t {
 // The cells of the every-model properties that no record field holds.
 struct Cells {
     Cell<uint32_t> p5A01;
-    Cell<std::span<const ImageType>> imageTypes;                   // 0xD02C
+    Cell<std::span<const ImageType>> imageTypes;                 // 0xD02C
     Cell<uint16_t> pD046;
     Cell<uint16_t> pD047;
     Cell<std::span<const uint32_t, kEstimateValues>> estimates;  // 0xD048
