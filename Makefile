@@ -355,11 +355,13 @@ bench-serve: native-release
 	build/native-release/serve/camdb_bench_serve --cpu $(BENCH_SERVE_CPU) --markdown $(BENCH_SERVE_CPU_TABLE) </dev/null
 	$(PYTHON) bench/update_doc.py BENCHMARKS.md serve=$(BENCH_SERVE_TABLE) serve-one-cpu=$(BENCH_SERVE_CPU_TABLE)
 
-# make bench, then its table and the instruction counts into BENCHMARKS.md, between
-# the markers <!-- bench-figures:begin/end --> and <!-- bench-instructions:begin/end -->.
+# make bench, then its table with every property call's and stored item's instruction
+# counts beside the times into BENCHMARKS.md, between <!-- bench-figures:begin/end -->.
+BENCH_FIGURES ?= build/native-release/bench/figures.md
 bench-doc: bench
-	$(INSTRUCTIONS) >$(BENCH_INSTRUCTIONS) </dev/null
-	$(PYTHON) bench/update_doc.py BENCHMARKS.md figures=$(BENCH_TABLE) instructions=$(BENCH_INSTRUCTIONS)
+	$(PYTHON) bench/instructions.py --all --beside $(BENCH_TABLE) $(if $(BENCH_CPU),--cpu $(BENCH_CPU)) \
+	  >$(BENCH_FIGURES) </dev/null
+	$(PYTHON) bench/update_doc.py BENCHMARKS.md figures=$(BENCH_FIGURES)
 
 # The same cases against each camdb.dll under Wine, each beside its floor built by
 # the same MinGW-w64 compiler (bench-windows/: Google Benchmark is not packaged for

@@ -11,6 +11,12 @@ call's would.
 
   bench/instructions.py 'RKGetCamData item 8 of "Fennic H2"' '0x0001 first row size query'
   bench/instructions.py --library /path/to/libcamdb.so.6.0.0.9 --breakdown ...
+  bench/instructions.py --all --beside build/native-release/bench/benchmarks.md
+
+--all counts every property call and stored item (the pairs of the 1.5x budget). --beside takes the table `make bench` wrote
+and prints it with each pair's instructions, its floor's and their ratio added to
+its row (pairs not counted keep empty cells), and a line of how many counted pairs
+are within 1.2x of their floor's instructions.
 
 A pair is named by its full name ("function | input", as --list-pairs prints it) or
 by words that appear in that order in exactly one name. --library loads another
@@ -64,6 +70,13 @@ def resolve(selector, names):
         listed = "".join("\n  " + n for n in found[:10])
         sys.exit("instructions.py: %s match %r%s" % (what, selector, listed))
     return found[0]
+
+
+def budgeted_by_floor(function, input_):
+    """The pairs the 1.5x budget holds: every property call and stored item. (Record
+    makers and the live path allocate, and an allocation's instructions vary from call
+    to call.)"""
+    return function.startswith("CDGetDeviceProp") or (function == "RKGetCamData" and "live" not in input_)
 
 
 def exported_functions(function):
@@ -205,20 +218,29 @@ def main():
     parser.add_argument("--calls", type=int, default=1000, help="calls per count (default 1000)")
     parser.add_argument("--cpu", type=int, help="run pinned to this CPU")
     parser.add_argument("--breakdown", action="store_true", help="where each library call's instructions go")
+    parser.add_argument("--all", action="store_true", help="count every property call and stored item")
+    parser.add_argument("--beside", help="the table of times (make bench) to add the counts to")
+    parser.add_argument("--counts", help="with --beside: take the counts from this script's earlier table")
     args = parser.parse_args()
+    if args.counts:
+        counts, source = read_counts(args.counts)
+        print_beside(args.beside, counts, source, 0)
+        return
 
     selectors = list(args.pairs) + [p.strip() for p in (args.pair_list or "").split(";") if p.strip()]
     runner = Runner(args.bench, args.library, args.cpu, args.calls)
     listed = runner.pairs()
     functions = {f + " | " + i: (f, i) for f, i in listed}
-    chosen = [resolve(s, list(functions)) for s in (selectors or DEFAULT_PAIRS)]
+    chosen = ([n for n in functions if budgeted_by_floor(*functions[n])] if args.all
+              else [resolve(s, list(functions)) for s in (selectors or DEFAULT_PAIRS)])
 
-    rows, breakdowns = [], []
+    rows, breakdowns, counts = [], [], {}
     for name in chosen:
         function, input_ = functions[name]
         library, out_file = runner.per_call(name, exported_functions(function), floor=False)
         floor, _ = runner.per_call(name, FLOOR_FUNCTIONS, floor=True)
         rows.append("| %s | %s | %d | %d | %.2f |" % (function, input_, library, floor, library / floor if floor else 0))
+        counts[(function, input_)] = (library, floor)
         if args.breakdown:
             files = "\n".join("%10.1f  %s" % cost for cost in by_source_file(out_file, args.calls))
             breakdowns.append("### %s\n\nBy source file (self instructions per call):\n\n```text\n%s\n```\n\n"
@@ -226,6 +248,9 @@ def main():
                               % (name, files, args.calls, annotate(out_file)))
 
     library = os.path.relpath(runner.library, ROOT) if runner.library.startswith(ROOT + "/") else runner.library
+    if args.beside:
+        print_beside(args.beside, counts, library, args.calls)
+        return
     print("Instructions per call, counted with callgrind over %d calls (checked against %d), of `%s`; "
           "the floor's from the same bench binary.\n" % (args.calls, 2 * args.calls, library))
     print("| Function | Input | instructions per call | floor | x floor |")
@@ -233,6 +258,48 @@ def main():
     print("\n".join(rows))
     for b in breakdowns:
         print("\n" + b, end="")
+
+
+def read_counts(path):
+    """The counts of a table this script printed, and its first line."""
+    counts = {}
+    with open(path) as f:
+        text = f.read()
+    for line in text.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if line.startswith("|") and len(cells) == 5 and cells[2].isdigit():
+            counts[(cells[0], cells[1])] = (int(cells[2]), int(cells[3]))
+    return counts, text.splitlines()[0] if text else ""
+
+
+def print_beside(times_path, counts, library, calls):
+    """The table of times with the instruction counts in three more columns."""
+    within, over = 0, []
+    with open(times_path) as f:
+        lines = f.read().splitlines()
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")] if line.startswith("|") else None
+        if cells and cells[0] == "Function":
+            line += " instructions | floor instructions | x floor instructions |"
+        elif cells and set(cells[0]) <= set("-:"):
+            line += "--:|--:|--:|"
+        elif cells and len(cells) >= 2:
+            found = counts.get((cells[0], cells[1]))
+            if found is None:
+                line += "  |  |  |"
+            else:
+                mine, floor = found
+                ratio = mine / floor if floor else 0
+                line += " %d | %d | %.2f |" % (mine, floor, ratio)
+                if ratio <= 1.2:
+                    within += 1
+                else:
+                    over.append("%s, %s (%.2fx)" % (cells[0], cells[1], ratio))
+        print(line)
+    how = (library if not calls else "Instructions per call, counted with callgrind over %d calls (checked against %d), "
+           "of `%s`; the floor's from the same bench binary." % (calls, 2 * calls, library))
+    print("\n%s %d of %d counted pairs are within 1.2x of their floor's instructions%s"
+          % (how, within, within + len(over), "." if not over else "; over it: " + "; ".join(over) + "."))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,9 @@
 // What the floors scan: their own copy of the row keys of every property table in
 // table order (those of the every-model tables from the tests' fixture), so that a
 // floor scans as many rows, and compares the same texts, as the library.
+// PropertyTableKeys.TheBenchFloorsScanTheLibrarysKeysInTableOrder
+// (tests/internal/props_table_keys_test.cpp) holds the copy to the library's tables,
+// key by key, and names the first that differs.
 #pragma once
 
 #include <array>

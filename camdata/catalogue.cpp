@@ -1,13 +1,12 @@
-// The built-in model catalogue and model-name list.
+// The built-in model catalogue and model-name list, as the blocks give them.
 #include "camdata/catalogue.h"
 
-#include "camdata/catalogue_rows.h"
-#include "camdata/model_names.h"
+#include "camdata/models.h"
 
 namespace camdb {
 
-std::span<const CatalogueEntry> catalogue() noexcept { return catalogue_rows::kCatalogue; }
+std::span<const CatalogueEntry> catalogue() noexcept { return models::kCatalogue; }
 
-std::span<const std::string_view> modelNameList() noexcept { return kModelNames; }
+std::span<const std::string_view> modelNameList() noexcept { return models::kModelNames; }
 
 }  // namespace camdb

@@ -21,7 +21,7 @@ struct SizeEstimateDef {
 };
 
 // An image-size list (a span of its sizes) with item 8's answer for it: one slot
-// per size, prepared from the list at compile time (catalogue_rows.h), so that a
+// per size, prepared from the list at compile time (camdata/models.h), so that a
 // copied record answers item 8 with a plain copy.
 struct ImageSizeList : std::span<const ImageSizeDef> {
     std::span<const uint8_t> slots;

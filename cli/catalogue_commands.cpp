@@ -23,7 +23,9 @@ camdb::Result<std::vector<std::string>> allRowKeys() {
             if (k == key) return;
         keys.emplace_back(key);
     };
-    for (std::string_view key : kCombinedRowKeys) addOnce(key);
+    camdb::Result<std::vector<std::string>> combined = combinedRowKeys();
+    if (!combined) return combined;
+    for (const std::string& key : *combined) addOnce(key);
     for (std::string_view key : kInternalRowKeys) addOnce(key);
     return keys;
 }

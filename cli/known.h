@@ -1,16 +1,19 @@
 // What the inspector asks the library about: the vendor property codes and the mode
 // values that change answers (both from the registry, camdb/properties.hpp), and the
-// row keys beyond the model-name list (the internal ones from
-// camdb/property_tables.hpp). The library itself is the authority on the answers;
-// these lists only say what to ask.
+// row keys beyond the model-name list (the cameras' from the library itself, the
+// internal ones from camdb/property_tables.hpp). The library is the authority on
+// the answers; these lists only say what to ask.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "camdb/camdb.hpp"
 #include "camdb/properties.hpp"
 #include "camdb/property_tables.hpp"
 
@@ -19,23 +22,10 @@ namespace inspector {
 // Vendor property codes, in code order.
 inline constexpr const auto& kPropertyCodes = camdb::propertyCodes;
 
-// Property-table row keys that the model-name list does not hold: the combined names
-// of one camera and the short regional names.
-inline constexpr std::string_view kCombinedRowKeys[] = {
-    "Tarn40, Wexa60",
-    "Kiva73i",
-    "Vela Kor5, Selen60",
-    "Vela 80",
-    "RK W8",
-    "Orla 80",
-    "Vela 80, RK W8, Orla 80",
-    "Vela 90",
-    "RK W9",
-    "Orla 90",
-    "Vela 90, RK W9, Orla 90",
-    "Juno4, Dace4",
-    "Vela Kor Q, Pavo300 MC",
-};
+// Property-table row keys of cameras that the model-name list does not hold (the
+// combined names of one camera, the names they join, a camera the list leaves
+// out), as the library answers them.
+inline camdb::Result<std::vector<std::string>> combinedRowKeys() { return camdb::unlistedRowKeys(); }
 
 // Row keys of shared rows inside single property tables; they are no models.
 inline constexpr auto kInternalRowKeys = [] {

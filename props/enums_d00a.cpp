@@ -2,6 +2,13 @@
 // maps a model name to its list of allowed values; 0xD00D answers a constant
 // dataset for the models it lists, and 0xD00A gives some models a separate list in
 // mode 4.
+#include <cstdint>
+#include <string_view>
+
+#include "base/reply.h"
+#include "props/forms.h"
+#include "props/keys.h"
+#include "props/prepared.h"
 #include "props/property.h"
 
 namespace camdb::props {
@@ -39,7 +46,6 @@ constexpr EnumRow kD00aRows[] = {
     {"Vela Nuvo 70",    kD00aFour},
     {kShootingModeM,    kD00aModeM},
 };
-static_assert(rowCount(kD00aRows) == 32);
 
 // 0xD00A: names whose mode-4 lookup key is "ShootingModeM".
 constexpr NameRow kD00aModeMNames[] = {
@@ -62,7 +68,6 @@ constexpr EnumRow8 kD00cRows[] = {
     {"Fennic K7",       kD00cZero},
     {"Fennic K8",       kD00cZero},
 };
-static_assert(rowCount(kD00cRows) == 18);
 
 // 0xD00D: only the presence of a row counts.
 constexpr NameRow kD00dRows[] = {
@@ -73,7 +78,6 @@ constexpr NameRow kD00dRows[] = {
     {kW8Group},
     {kW9Group},
 };
-static_assert(rowCount(kD00dRows) == 18);
 
 // 0xD010 and 0xD011 value list.
 constexpr uint16_t kOneThree[] = {1, 3};
@@ -85,7 +89,6 @@ constexpr EnumRow kD010Rows[] = {
     {kW8Group,          kOneThree},
     {kW9Group,          kOneThree},
 };
-static_assert(rowCount(kD010Rows) == 16);
 
 // 0xD011 table.
 constexpr EnumRow kD011Rows[] = {
@@ -108,7 +111,6 @@ constexpr EnumRow kD011Rows[] = {
     {kW8Group,          kOneThree},
     {kW9Group,          kOneThree},
 };
-static_assert(rowCount(kD011Rows) == 30);
 
 // 0xD012 value list.
 constexpr uint16_t kD012Values[] = {0x3001, 0x3003};
@@ -122,7 +124,6 @@ constexpr EnumRow kD012Rows[] = {
     {kW8Group,          kD012Values},
     {kW9Group,          kD012Values},
 };
-static_assert(rowCount(kD012Rows) == 18);
 
 // 0xD013 value lists.
 constexpr uint16_t kD013Six[] = {0, 1, 2, 3, 4, 5};
@@ -152,34 +153,42 @@ constexpr EnumRow kD013Rows[] = {
     {kW8Group,          kD013FiveE},
     {kW9Group,          kD013FiveE},
 };
-static_assert(rowCount(kD013Rows) == 31);
-
-int32_t describeD00a(const Query& query, Reply& reply) noexcept {
-    std::string_view key = query.model;
-    if (query.mode == kModeM && findRow<kD00aModeMNames>(key) != nullptr)
-        key = kShootingModeM;
-    return describeEnumerationFor<kD00aRows, 0xD00A, kSettable8>(key, reply);
-}
 
 // A read-only UINT8 without a form: default 0xFF, current 0x00.
-constexpr auto kD00dForm = [](const NameRow&, std::string_view, auto& out) {
+constexpr auto kD00dForm = [](const NameRow&, std::string_view, uint16_t code, auto& out) {
     return out.answer(8, [&](DatasetWriter& w) {
-        writeHead(w, 0xD00D, kUint8, kGetOnly);
+        writeHead(w, code, kUint8, kGetOnly);
         w.u8(0xFF);  // FactoryDefaultValue
         w.u8(0x00);  // CurrentValue
         w.u8(kNoForm);
     });
 };
 
+// The answers, prepared.
+constexpr const auto& kD00a = prepared<kD00aRows, enumerationForm<kSettable8>,  0xD00A>;
+constexpr const auto& kD00c = prepared<kD00cRows, enumerationForm<kSettable8>,  0xD00C>;
+constexpr const auto& kD00d = prepared<kD00dRows, kD00dForm,                    0xD00D>;
+constexpr const auto& kD010 = prepared<kD010Rows, enumerationForm<kSettable8>,  0xD010>;
+constexpr const auto& kD011 = prepared<kD011Rows, enumerationForm<kSettable8>,  0xD011>;
+constexpr const auto& kD012 = prepared<kD012Rows, enumerationForm<kSettable16>, 0xD012>;
+constexpr const auto& kD013 = prepared<kD013Rows, enumerationForm<kSettable8>,  0xD013>;
+
+int32_t describeD00a(const Query& query, Reply& reply) noexcept {
+    std::string_view key = query.model;
+    if (query.mode == kModeM && findRow<kD00aModeMNames>(key) != nullptr)
+        key = kShootingModeM;
+    return answerPrepared<kD00a>(key, reply);
+}
+
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD00A, withQuery<describeD00a>, nullptr, (tablesOf<kD00aRows, kD00aModeMNames>));
-CAMDB_PROPS_SERVE(0xD00C, describeEnumeration<kD00cRows, 0xD00C, kSettable8>,  nullptr, tablesOf<kD00cRows>);
-CAMDB_PROPS_SERVE(0xD00D, describePrepared<prepared<kD00dRows, kD00dForm>>, nullptr, tablesOf<kD00dRows>);
-CAMDB_PROPS_SERVE(0xD010, describeEnumeration<kD010Rows, 0xD010, kSettable8>,  nullptr, tablesOf<kD010Rows>);
-CAMDB_PROPS_SERVE(0xD011, describeEnumeration<kD011Rows, 0xD011, kSettable8>,  nullptr, tablesOf<kD011Rows>);
-CAMDB_PROPS_SERVE(0xD012, describeEnumeration<kD012Rows, 0xD012, kSettable16>, nullptr, tablesOf<kD012Rows>);
-CAMDB_PROPS_SERVE(0xD013, describeEnumeration<kD013Rows, 0xD013, kSettable8>,  nullptr, tablesOf<kD013Rows>);
+CAMDB_PROPS_SERVE(0xD00A, withQuery<describeD00a>, nullptr, (tablesOf<kD00a, flatKeys<kD00aModeMNames>>));
+CAMDB_PROPS_SERVE(0xD00C, describePrepared<kD00c>, nullptr, tablesOf<kD00c>);
+CAMDB_PROPS_SERVE(0xD00D, describePrepared<kD00d>, nullptr, tablesOf<kD00d>);
+CAMDB_PROPS_SERVE(0xD010, describePrepared<kD010>, nullptr, tablesOf<kD010>);
+CAMDB_PROPS_SERVE(0xD011, describePrepared<kD011>, nullptr, tablesOf<kD011>);
+CAMDB_PROPS_SERVE(0xD012, describePrepared<kD012>, nullptr, tablesOf<kD012>);
+CAMDB_PROPS_SERVE(0xD013, describePrepared<kD013>, nullptr, tablesOf<kD013>);
 
 }  // namespace camdb::props

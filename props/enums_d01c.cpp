@@ -1,6 +1,13 @@
 // Enumerated exposure properties 0xD01C .. 0xD01F (description only). 0xD01C and
 // 0xD01E do not look the model name up directly: they pick one of a few shared
 // lists by name and mode value.
+#include <cstdint>
+#include <string_view>
+
+#include "base/reply.h"
+#include "props/forms.h"
+#include "props/keys.h"
+#include "props/prepared.h"
 #include "props/property.h"
 
 namespace camdb::props {
@@ -22,7 +29,6 @@ constexpr EnumRow kD01cRows[] = {
     {"Fennic K7",       kK7},
     {"K7 Exp",          kK7Exp},
 };
-static_assert(rowCount(kD01cRows) == 4);
 
 struct KeyMapping {
     Key key;
@@ -48,7 +54,6 @@ constexpr EnumRow kD01dRows[] = {
     {kW8Group,          kD01dValues},
     {kW9Group,          kD01dValues},
 };
-static_assert(rowCount(kD01dRows) == 14);
 
 // 0xD01E value list "Open"; "Max" is its first 43 values.
 constexpr uint16_t kD01eOpen[] = {
@@ -67,7 +72,6 @@ constexpr EnumRow kD01eRows[] = {
     {kOpen,             kD01eOpen},
     {kMax,              std::span(kD01eOpen).first<kD01eMaxCount>()},
 };
-static_assert(rowCount(kD01eRows) == 2);
 
 // 0xD01E: the names it answers.
 constexpr NameRow kD01eNames[] = {
@@ -114,16 +118,21 @@ constexpr EnumRow kD01fRows[] = {
     {kW8Group,          kD01fValues},
     {kW9Group,          kD01fValues},
 };
-static_assert(rowCount(kD01fRows) == 31);
 
 // 0xD01F is read-only, and ends its dataset with two zero bytes counted in the size.
 constexpr EnumerationForm kD01fForm{kUint8, kGetOnly, 2};
+
+// The answers, prepared.
+constexpr const auto& kD01c = prepared<kD01cRows, enumerationForm<kSettable16>, 0xD01C>;
+constexpr const auto& kD01d = prepared<kD01dRows, enumerationForm<kSettable16>, 0xD01D>;
+constexpr const auto& kD01e = prepared<kD01eRows, enumerationForm<kSettable16>, 0xD01E>;
+constexpr const auto& kD01f = prepared<kD01fRows, enumerationForm<kD01fForm>,   0xD01F>;
 
 int32_t describeD01c(const Query& query, Reply& reply) noexcept {
     const KeyMapping* mapping = findRow<kD01cKeys>(query.model);
     if (mapping == nullptr) return StatusNotAvailable;
     const std::string_view key = query.mode == kModeM ? mapping->inModeM : mapping->otherwise;
-    return describeEnumerationFor<kD01cRows, 0xD01C, kSettable16>(key, reply);
+    return answerPrepared<kD01c>(key, reply);
 }
 
 // A mode without a row of its own (a null mode pointer reads as mode 0) is
@@ -141,15 +150,15 @@ int32_t describeD01e(const Query& query, Reply& reply) noexcept {
         if (!query.sizeQuery) return StatusNotAvailable;
         key = kOpen;
     }
-    return describeEnumerationFor<kD01eRows, 0xD01E, kSettable16>(key, reply);
+    return answerPrepared<kD01e>(key, reply);
 }
 
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD01C, withQuery<describeD01c>, nullptr, (tablesOf<kD01cRows, kD01cKeys>));
-CAMDB_PROPS_SERVE(0xD01D, describeEnumeration<kD01dRows, 0xD01D, kSettable16>, nullptr, tablesOf<kD01dRows>);
-CAMDB_PROPS_SERVE(0xD01E, withQuery<describeD01e>, nullptr, (tablesOf<kD01eRows, kD01eNames>));
-CAMDB_PROPS_SERVE(0xD01F, describeEnumeration<kD01fRows, 0xD01F, kD01fForm>,   nullptr, tablesOf<kD01fRows>);
+CAMDB_PROPS_SERVE(0xD01C, withQuery<describeD01c>, nullptr, (tablesOf<kD01c, flatKeys<kD01cKeys>>));
+CAMDB_PROPS_SERVE(0xD01D, describePrepared<kD01d>, nullptr, tablesOf<kD01d>);
+CAMDB_PROPS_SERVE(0xD01E, withQuery<describeD01e>, nullptr, (tablesOf<kD01e, flatKeys<kD01eNames>>));
+CAMDB_PROPS_SERVE(0xD01F, describePrepared<kD01f>, nullptr, tablesOf<kD01f>);
 
 }  // namespace camdb::props

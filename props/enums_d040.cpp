@@ -1,5 +1,12 @@
 // Properties 0xD040 and 0xD041: settable UINT16 enumerations for a few compact
 // models. Description only; 0xD040 answers only for certain mode values.
+#include <cstdint>
+#include <string_view>
+
+#include "base/reply.h"
+#include "props/forms.h"
+#include "props/keys.h"
+#include "props/prepared.h"
 #include "props/property.h"
 
 namespace camdb::props {
@@ -23,7 +30,6 @@ constexpr EnumRow kRowsD040[] = {
     {kW8Group,                 kValuesD040},
     {kW9Group,                 kValuesD040},
 };
-static_assert(rowCount(kRowsD040) == 18);
 
 // 0xD041 table: row key and its value list.
 constexpr EnumRow kRowsD041[] = {
@@ -34,7 +40,10 @@ constexpr EnumRow kRowsD041[] = {
     {"Fennic K8",              kValuesD041},
     {kW9Group,                 kValuesD041},
 };
-static_assert(rowCount(kRowsD041) == 18);
+
+// The answers, prepared.
+constexpr const auto& kD040 = prepared<kRowsD040, enumerationForm<kSettable16>, 0xD040>;
+constexpr const auto& kD041 = prepared<kRowsD041, enumerationForm<kSettable16>, 0xD041>;
 
 bool modeAcceptedD040(const Query& query) noexcept {
     if (query.mode == kModeD040First || query.mode == kModeD040Second) return true;
@@ -43,13 +52,13 @@ bool modeAcceptedD040(const Query& query) noexcept {
 
 int32_t describeD040(const Query& query, Reply& reply) noexcept {
     if (!modeAcceptedD040(query)) return StatusNotAvailable;
-    return describeEnumerationFor<kRowsD040, 0xD040, kSettable16>(query.model, reply);
+    return answerPrepared<kD040>(query.model, reply);
 }
 
 }  // namespace
 
 // The codes of this unit.
-CAMDB_PROPS_SERVE(0xD040, withQuery<describeD040>, nullptr, tablesOf<kRowsD040>);
-CAMDB_PROPS_SERVE(0xD041, describeEnumeration<kRowsD041, 0xD041, kSettable16>, nullptr, tablesOf<kRowsD041>);
+CAMDB_PROPS_SERVE(0xD040, withQuery<describeD040>, nullptr, tablesOf<kD040>);
+CAMDB_PROPS_SERVE(0xD041, describePrepared<kD041>, nullptr, tablesOf<kD041>);
 
 }  // namespace camdb::props

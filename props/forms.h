@@ -1,7 +1,8 @@
-// The DevicePropDesc forms: the dataset's codes and head, the generic forms, and
-// the row formats of the tables with the forms that write their answers. A form
-// writes through anything that answers like a Reply (base/reply.h); at compile time
-// that is a Recorder (props/prepared.h), which prepares the answer.
+// The DevicePropDesc forms: the dataset's codes and head, and the forms that write a
+// row's answer. A form, (row, name, code, out) -> status, writes the answer of a
+// row for one of its names under the property code, through anything that answers
+// like a Reply (base/reply.h): while the tables are prepared, a Recorder
+// (props/prepared.h).
 #pragma once
 
 #include <cstdint>
@@ -38,86 +39,20 @@ static_assert(CAMDB_PROP_CODE_AT == 0 && CAMDB_PROP_DATA_TYPE_AT == 2 && CAMDB_P
                   kHeadBytes == CAMDB_PROP_GET_SET_AT + 1,
               "writeHead writes the head camdb.h lays out");
 
-// Generic forms. They write an answer through anything that answers like a Reply:
-// at compile time that is a Recorder (below), which prepares the answer.
-
-template <class Out>
-constexpr int32_t fixedValue32(Out& reply, uint16_t code, uint32_t value) noexcept {  // UINT32, get only
-    return reply.answer(14, [&](DatasetWriter& w) {
-        writeHead(w, code, kUint32, kGetOnly);
-        w.u32(value);  // FactoryDefaultValue
-        w.u32(value);  // CurrentValue
+// A row with a 32-bit or a 16-bit `value`: read-only UINT32 or UINT16 whose default
+// and current value are the value, no form.
+inline constexpr auto fixedValueForm = [](const auto& row, std::string_view, uint16_t code, auto& out) {
+    constexpr bool kWide = sizeof(row.value) == 4;
+    return out.answer(kHeadBytes + 2 * sizeof(row.value) + 1, [&](DatasetWriter& w) {
+        writeHead(w, code, kWide ? kUint32 : kUint16, kGetOnly);
+        for (int field = 0; field < 2; ++field) {  // FactoryDefaultValue, CurrentValue
+            if constexpr (kWide)
+                w.u32(row.value);
+            else
+                w.u16(row.value);
+        }
         w.u8(kNoForm);
     });
-}
-
-template <class Out>
-constexpr int32_t fixedValue16(Out& reply, uint16_t code, uint16_t value) noexcept {  // UINT16, get only
-    return reply.answer(10, [&](DatasetWriter& w) {
-        writeHead(w, code, kUint16, kGetOnly);
-        w.u16(value);
-        w.u16(value);
-        w.u8(kNoForm);
-    });
-}
-
-template <class Out>
-constexpr int32_t bareValue32(Out& reply, uint32_t value) noexcept {
-    return reply.answer(4, [&](DatasetWriter& w) { w.u32(value); });
-}
-
-template <class Out>
-constexpr int32_t bareValue16(Out& reply, uint16_t value) noexcept {
-    return reply.answer(2, [&](DatasetWriter& w) { w.u16(value); });
-}
-
-// 8-bit enumeration: the low byte of each value (or the 8-bit elements themselves);
-// `trailingZeros` more zero bytes counted in the size.
-template <class Out, class Element>
-constexpr int32_t enumeration8(Out& reply, uint16_t code, Access access, std::span<const Element> values,
-                               uint32_t trailingZeros = 0) noexcept {
-    const auto count = static_cast<uint16_t>(values.size());
-    return reply.answer(10 + count + trailingZeros, [&](DatasetWriter& w) {
-        writeHead(w, code, kUint8, access);
-        w.u8(0xFF);  // FactoryDefaultValue
-        w.u8(0x00);  // CurrentValue
-        w.u8(kEnumerationForm);
-        w.u16(count);
-        if constexpr (sizeof(Element) == 1)
-            w.bytes(values.data(), count);
-        else
-            w.lowBytes(values);
-        w.zeros(trailingZeros);
-    });
-}
-
-template <class Out>
-constexpr int32_t enumeration16(Out& reply, uint16_t code, Access access, std::span<const uint16_t> values) noexcept {
-    const auto count = static_cast<uint16_t>(values.size());
-    return reply.answer(12 + 2u * count, [&](DatasetWriter& w) {
-        writeHead(w, code, kUint16, access);
-        w.u16(0xFFFF);  // FactoryDefaultValue
-        w.u16(0x0000);  // CurrentValue
-        w.u8(kEnumerationForm);
-        w.u16(count);
-        w.u16s(values);
-    });
-}
-
-// A row with a 32-bit or 16-bit `value`: the read-only fixed-value description of
-// the code, and the bare value.
-template <uint16_t Code>
-inline constexpr auto fixedValueForm = [](const auto& row, std::string_view, auto& out) {
-    if constexpr (sizeof(row.value) == 4)
-        return fixedValue32(out, Code, row.value);
-    else
-        return fixedValue16(out, Code, row.value);
-};
-inline constexpr auto bareValueForm = [](const auto& row, std::string_view, auto& out) {
-    if constexpr (sizeof(row.value) == 4)
-        return bareValue32(out, row.value);
-    else
-        return bareValue16(out, row.value);
 };
 
 // Enumeration rows: a key and its list of allowed values. The elements are 16-bit,
@@ -146,12 +81,30 @@ struct EnumerationForm {
 inline constexpr EnumerationForm kSettable8{kUint8, kGetSet, 0};
 inline constexpr EnumerationForm kSettable16{kUint16, kGetSet, 0};
 
-template <uint16_t Code, EnumerationForm Form>
-inline constexpr auto enumerationForm = [](const auto& row, std::string_view, auto& out) {
-    if constexpr (Form.type == kUint8)
-        return enumeration8(out, Code, Form.access, row.values, Form.trailingZeros);
-    else
-        return enumeration16(out, Code, Form.access, row.values);
+// Default 0xFF(FF), current 0, FormFlag 2, the count, then the values in list order.
+template <EnumerationForm Form>
+inline constexpr auto enumerationForm = [](const auto& row, std::string_view, uint16_t code, auto& out) {
+    constexpr uint32_t kWidth = Form.type == kUint8 ? 1 : 2;
+    const auto count = static_cast<uint16_t>(row.values.size());
+    return out.answer(kHeadBytes + 2 * kWidth + 1 + 2 + kWidth * count + Form.trailingZeros, [&](DatasetWriter& w) {
+        writeHead(w, code, Form.type, Form.access);
+        if constexpr (kWidth == 1) {
+            w.u8(0xFF);  // FactoryDefaultValue
+            w.u8(0x00);  // CurrentValue
+        } else {
+            w.u16(0xFFFF);
+            w.u16(0x0000);
+        }
+        w.u8(kEnumerationForm);
+        w.u16(count);
+        if constexpr (kWidth == 2)
+            w.u16s(row.values);
+        else if constexpr (sizeof(row.values[0]) == 1)
+            w.bytes(row.values.data(), count);
+        else
+            w.lowBytes(row.values);
+        w.zeros(Form.trailingZeros);
+    });
 };
 
 }  // namespace camdb::props

@@ -1,7 +1,15 @@
 // Property 0xD02C: the image types a model records, as an AUINT32 enumeration of
 // six-element arrays (height, width, image-type code, three zeros), from its
 // column of the model sheet.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+#include "base/dataset_writer.h"
+#include "props/forms.h"
 #include "props/model_sheet.h"
+#include "props/prepared.h"
 #include "props/property.h"
 
 namespace camdb::props {
@@ -20,7 +28,7 @@ constexpr uint32_t kPairedTypes = 3;                   // the last entry with ea
 constexpr std::string_view kPairedModel = "Astra-9X";  // the one model that offers paired types
 
 // The image-type column of the model sheet.
-constexpr const auto& kImageTypeRows = sheetColumn<&SheetRow::pD02C>;
+constexpr const auto& kImageTypeRows = sheetColumn<kImageTypesCell>;
 using ImageTypeRow = std::remove_cvref_t<decltype(kImageTypeRows[0])>;
 
 // One enumeration value: an AUINT32 of six elements.
@@ -35,19 +43,19 @@ constexpr void writeArray(DatasetWriter& w, uint32_t e0, uint32_t e1, uint32_t e
     w.u32(e5);
 }
 
-// An AUINT32 of six zeros: the default and current value, and the bare value.
+// An AUINT32 of six zeros: the default and current value.
 constexpr void writeZeroArray(DatasetWriter& w) noexcept {
     w.u32(kElements);
     w.zeros(4 * kElements);
 }
 
-constexpr auto kImageTypeForm = [](const ImageTypeRow& row, std::string_view name, auto& out) {
+constexpr auto kImageTypeForm = [](const ImageTypeRow& row, std::string_view name, uint16_t code, auto& out) {
     const std::span<const ImageType> list = row.value;
     const uint32_t pairs = name == kPairedModel && list.size() >= kPairedTypes ? kPairedTypes : 0;
     const auto values = static_cast<uint32_t>(list.size()) + pairs;
     const uint32_t size = kEnumerationOffset + kArrayBytes * values + kTrailingZeros;
     return out.answer(size, [&](DatasetWriter& w) {
-        writeHead(w, kImageTypeCode, kAuint32, kGetOnly);
+        writeHead(w, code, kAuint32, kGetOnly);
         writeZeroArray(w);  // FactoryDefaultValue
         writeZeroArray(w);  // CurrentValue
         w.u8(kEnumerationForm);
@@ -62,15 +70,11 @@ constexpr auto kImageTypeForm = [](const ImageTypeRow& row, std::string_view nam
     });
 };
 
-constexpr auto kImageTypeValueForm = [](const ImageTypeRow&, std::string_view, auto& out) {
-    return out.answer(kArrayBytes, [](DatasetWriter& w) { writeZeroArray(w); });
-};
-
-constexpr const auto& kImageTypes = prepared<kImageTypeRows, kImageTypeForm>;
+constexpr const auto& kImageTypes = prepared<kImageTypeRows, kImageTypeForm, kImageTypeCode>;
 
 }  // namespace
 
-CAMDB_PROPS_SERVE(0xD02C, describePrepared<kImageTypes>, (valuePrepared<kImageTypeRows, kImageTypeValueForm, kImageTypes>),
-                  tablesOf<kImageTypeRows>);
+// The value, six zeros for every model, is the description's FactoryDefaultValue.
+CAMDB_PROPS_SERVE(0xD02C, describePrepared<kImageTypes>, (valuePrepared<kImageTypes, kArrayBytes>), tablesOf<kImageTypes>);
 
 }  // namespace camdb::props

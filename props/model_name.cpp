@@ -1,6 +1,13 @@
 // Property 0xD032: the model name itself, for the names the library lists as its
 // supported models, in a counted name field of fixed width.
-#include "camdata/model_names.h"
+#include <cstdint>
+#include <string_view>
+
+#include "base/dataset_writer.h"
+#include "camdata/models.h"
+#include "camdb/camdb.h"
+#include "props/forms.h"
+#include "props/prepared.h"
 #include "props/property.h"
 
 namespace camdb::props {
@@ -25,26 +32,22 @@ constexpr void writeNameField(DatasetWriter& w, std::string_view name) noexcept 
     w.zeros(start + kNameFieldBytes - w.position());  // the terminator and the padding, already zero
 }
 
-constexpr auto kModelNameForm = [](std::string_view, std::string_view name, auto& out) {
+constexpr auto kModelNameForm = [](std::string_view, std::string_view name, uint16_t code, auto& out) {
     return out.answer(kDescriptionBytes, [&](DatasetWriter& w) {
-        writeHead(w, kModelNameCode, kStr, kGetOnly);
+        writeHead(w, code, kStr, kGetOnly);
         writeNameField(w, name);  // FactoryDefaultValue
         writeNameField(w, name);  // CurrentValue
         w.u8(kNoForm);
     });
 };
 
-constexpr auto kModelNameValueForm = [](std::string_view, std::string_view name, auto& out) {
-    return out.answer(kNameFieldBytes, [&](DatasetWriter& w) { writeNameField(w, name); });
-};
-
 // The accepted names are exactly those CDEnumCamModelName hands out, in its order.
-constexpr const auto& kListedNames = prepared<kModelNames, kModelNameForm>;
+constexpr const auto& kListedNames = prepared<models::kModelNames, kModelNameForm, kModelNameCode>;
 
 }  // namespace
 
-// No table of its own: the model-name list is its keys.
-CAMDB_PROPS_SERVE(0xD032, describePrepared<kListedNames>, (valuePrepared<kModelNames, kModelNameValueForm, kListedNames>),
-                  {});
+// No table of its own: the model-name list is its keys. The value is the
+// description's FactoryDefaultValue, the counted name field.
+CAMDB_PROPS_SERVE(0xD032, describePrepared<kListedNames>, (valuePrepared<kListedNames, kNameFieldBytes>), {});
 
 }  // namespace camdb::props

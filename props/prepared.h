@@ -1,8 +1,8 @@
 // Answers prepared at compile time, and the handlers that answer from them.
 //
 // An answer depends on nothing but the row its key finds, and on the name itself
-// only where the name is a key of its own (0xD02C, 0xD032). So each table's answers
-// are written once, in constant evaluation, by the forms (props/forms.h) from the
+// only where the name is a key of its own (0xD02C, 0xD032). So a table's answers
+// are written once, in constant evaluation, by its form (props/forms.h) from its
 // readable rows, and a call scans the keys and copies. Equal answers are kept once.
 #pragma once
 
@@ -13,34 +13,28 @@
 #include "base/dataset_writer.h"
 #include "base/reply.h"
 #include "camdb/camdb.h"
-#include "props/forms.h"
 #include "props/keys.h"
-#include "props/registry.h"
 
 namespace camdb::props {
-
-// Not constexpr: reached in constant evaluation, it stops the build, naming itself.
-inline void aFormWritesOtherThanTheSizeItStates() noexcept {}
 
 // The byte past each recorded answer that tells an overlong fill (below).
 inline constexpr uint32_t kRecorderSlack = 1;
 
-// Answers like a Reply, into a block of the prepared bytes; without a block it
-// takes the size only.
-//
-// The writer pads a short fill and drops what runs past the end; a recorded
-// answer gets one byte more than its stated size, so that a form writing other
-// than the size it states ends anywhere but there, and the build stops.
+// Answers like a Reply, into a block of the prepared bytes; without a block it takes
+// the size only. A recorded answer gets one byte more than its stated size, and the
+// writer pads a short fill and drops what runs past the end, so a form that writes
+// other than the size it states ends anywhere but there.
 struct Recorder {
     uint8_t* block = nullptr;
     uint32_t size = 0;
+    bool sizeKept = true;
     template <class Fill>
     constexpr int32_t answer(uint32_t n, Fill&& fill) noexcept {
         size = n;
         if (block != nullptr) {
             DatasetWriter w(block, n + kRecorderSlack);
             fill(w);
-            if (w.position() != n) aFormWritesOtherThanTheSizeItStates();
+            sizeKept = w.position() == n;
         }
         return StatusOk;
     }
@@ -52,44 +46,50 @@ struct PreparedRow {
     uint32_t size;
 };
 
-// The keys of a prepared table (a name group gives one key per name, in group
-// order, where its row stands), each key's answer at the key's position in rows.
+// What stopped a table's preparation, at which key.
+enum class Fault { kNone, kRefused, kOtherSize };
+
+// The keys of a prepared table, one name each in table order, each key's answer at
+// the key's position in rows.
 template <std::size_t Keys, std::size_t Bytes>
 struct PreparedTable {
     std::array<std::string_view, Keys> keys{};
     std::array<PreparedRow, Keys> rows{};
     std::array<uint8_t, Bytes> bytes{};
     std::size_t used = 0;  // the bytes taken
+    Fault fault = Fault::kNone;
+    std::size_t faultAt = 0;
 };
 
-// Not constexpr: reached in constant evaluation, it stops the build, naming itself.
-inline void aRowItsFormDoesNotAnswer() noexcept {}
-
-// An encoder: (row, name, Recorder&) -> status, the form of the table's answers.
-template <const auto& Rows, auto Encode>
-constexpr std::size_t preparedBytesAtMost() noexcept {
+// The sizes alone, to give the bytes room.
+template <const auto& Rows, auto Form, uint16_t Code>
+constexpr std::size_t statedBytes() noexcept {
     std::size_t total = 0;
     for (const auto& row : Rows)
         for (const Key key = rowKey(row); std::string_view name : key.names()) {
             Recorder out;
-            if (Encode(row, name, out) != StatusOk) aRowItsFormDoesNotAnswer();
+            Form(row, name, Code, out);
             total += out.size;
         }
     return total;
 }
 
-template <std::size_t Keys, std::size_t Capacity, const auto& Rows, auto Encode>
-constexpr PreparedTable<Keys, Capacity> prepareInto() noexcept {
+// Every name's answer, written once; an answer equal to an earlier one shares its bytes.
+template <std::size_t Keys, std::size_t Capacity, const auto& Rows, auto Form, uint16_t Code>
+constexpr PreparedTable<Keys, Capacity> encode() noexcept {
     PreparedTable<Keys, Capacity> table;
     std::size_t k = 0;
     for (const auto& row : Rows)
         for (const Key key = rowKey(row); std::string_view name : key.names()) {
             const auto offset = static_cast<uint32_t>(table.used);
             Recorder out{table.bytes.data() + offset};
-            Encode(row, name, out);
+            const Fault fault = Form(row, name, Code, out) != StatusOk ? Fault::kRefused
+                                : !out.sizeKept                  ? Fault::kOtherSize
+                                                                 : Fault::kNone;
+            if (fault != Fault::kNone && table.fault == Fault::kNone) table = {.fault = fault, .faultAt = k};
+            if (table.fault != Fault::kNone) return table;
             table.keys[k] = name;
             table.rows[k] = {offset, out.size};
-            // An earlier key with the same answer: share its bytes.
             for (std::size_t earlier = 0; earlier < k; ++earlier) {
                 const PreparedRow& other = table.rows[earlier];
                 bool same = other.size == out.size;
@@ -106,134 +106,76 @@ constexpr PreparedTable<Keys, Capacity> prepareInto() noexcept {
     return table;
 }
 
-template <std::size_t Keys, std::size_t Bytes, std::size_t Capacity>
-constexpr PreparedTable<Keys, Bytes> trimmed(const PreparedTable<Keys, Capacity>& full) noexcept {
-    PreparedTable<Keys, Bytes> table;
-    table.keys = full.keys;
-    table.rows = full.rows;
-    for (std::size_t i = 0; i < Bytes; ++i) table.bytes[i] = full.bytes[i];
-    table.used = Bytes;
-    return table;
-}
-
-// Whether every key of the table is the next name of Rows, in table and group
-// order, and its answer the bytes its row encodes: what sharing and trimming must
-// keep.
-template <const auto& Rows, auto Encode, std::size_t Keys, std::size_t Bytes>
-constexpr bool answersEveryName(const PreparedTable<Keys, Bytes>& table) noexcept {
-    std::size_t k = 0;
-    for (const auto& row : Rows)
-        for (const Key key = rowKey(row); std::string_view name : key.names()) {
-            const std::string_view preparedKey = table.keys[k];
-            const PreparedRow& prepared = table.rows[k++];
-            std::array<uint8_t, 1024> encoded{};
-            Recorder out{encoded.data()};
-            Encode(row, name, out);
-            if (preparedKey != name || prepared.size != out.size || prepared.offset + out.size > Bytes) return false;
-            for (uint32_t i = 0; i < out.size; ++i)
-                if (table.bytes[prepared.offset + i] != encoded[i]) return false;
-        }
-    return k == Keys;
-}
-
-template <const auto& Rows, auto Encode>
-struct Prepare {
-    static constexpr std::size_t kKeys = rowCount(Rows);
-    static constexpr auto kFull = prepareInto<kKeys, preparedBytesAtMost<Rows, Encode>() + kRecorderSlack, Rows, Encode>();
-    static constexpr PreparedTable<kKeys, kFull.used> kTable = trimmed<kKeys, kFull.used>(kFull);
-    static_assert(answersEveryName<Rows, Encode>(kTable), "a prepared answer is not what its row encodes");
+// A key as a template argument, so that a failed preparation names it.
+template <std::size_t N>
+struct KeyText {
+    char text[N];
 };
 
-// The answers of Rows in the form Encode, prepared.
-template <const auto& Rows, auto Encode>
-inline constexpr const auto& prepared = Prepare<Rows, Encode>::kTable;
-
-// The answer of the first key, in table order, that is `key`; an empty key never
-// matches.
-template <std::size_t Keys, std::size_t Bytes>
-const PreparedRow* findPrepared(const PreparedTable<Keys, Bytes>& table, std::string_view key) noexcept {
-    const std::size_t at = scanKeys(table.keys, key);
-    return at < Keys ? &table.rows[at] : nullptr;
+template <const auto& Rows, std::size_t At>
+constexpr auto keyText() noexcept {
+    constexpr std::string_view name = flatKeys<Rows>.keys[At];
+    KeyText<name.size() + 1> key{};
+    for (std::size_t i = 0; i < name.size(); ++i) key.text[i] = name[i];
+    return key;
 }
 
-// The prepared answer of the key; 96 when no key matches.
+// The property code as text, "0xD00D".
+template <uint16_t Code>
+constexpr KeyText<7> codeText() noexcept {
+    KeyText<7> text{{'0', 'x'}};
+    for (int i = 0; i < 4; ++i) text.text[2 + i] = "0123456789ABCDEF"[(Code >> (12 - 4 * i)) & 0xF];
+    return text;
+}
+
+template <KeyText Property, KeyText Key, Fault Found>
+struct TheAnswerOf {
+    static_assert(Found != Fault::kRefused, "the form refuses this key of this property's table");
+    static_assert(Found != Fault::kOtherSize, "the form writes other than the size it states for this key");
+    static constexpr bool prepared = Found == Fault::kNone;
+};
+
+template <const auto& Rows, auto Form, uint16_t Code>
+struct Prepare {
+    static constexpr std::size_t kKeys = rowCount(Rows);
+    static constexpr auto kFull = encode<kKeys, statedBytes<Rows, Form, Code>() + kRecorderSlack, Rows, Form, Code>();
+    static_assert(TheAnswerOf<codeText<Code>(), keyText<Rows, kFull.faultAt>(), kFull.fault>::prepared);
+    static constexpr PreparedTable<kKeys, kFull.used> kTable = [] {
+        PreparedTable<kKeys, kFull.used> table{kFull.keys, kFull.rows};
+        for (std::size_t i = 0; i < kFull.used; ++i) table.bytes[i] = kFull.bytes[i];
+        table.used = kFull.used;
+        return table;
+    }();
+};
+
+// The answers of Rows under Code in the form Form, prepared.
+template <const auto& Rows, auto Form, uint16_t Code>
+inline constexpr const auto& prepared = Prepare<Rows, Form, Code>::kTable;
+
+// The answer of the first key, in table order, that is `key`; 96 when none is (an
+// empty key never matches).
 template <const auto& Table>
 int32_t answerPrepared(std::string_view key, Reply& reply) noexcept {
-    const PreparedRow* row = findPrepared(Table, key);
-    if (row == nullptr) return StatusNotAvailable;
-    return reply.copy(Table.bytes.data() + row->offset, row->size);
+    const std::size_t at = scanKeys(Table.keys, key);
+    if (at == Table.keys.size()) return StatusNotAvailable;
+    return reply.copy(Table.bytes.data() + Table.rows[at].offset, Table.rows[at].size);
 }
 
-// The value function's answer is the description's FactoryDefaultValue: the
-// ValueBytes after the head.
-
-template <const auto& Table, uint32_t ValueBytes>
-int32_t answerPreparedValue(std::string_view key, Reply& reply) noexcept {
-    const PreparedRow* row = findPrepared(Table, key);
-    if (row == nullptr) return StatusNotAvailable;
-    return reply.copy(Table.bytes.data() + row->offset + kHeadBytes, ValueBytes);
-}
-
-// The size of the value Encode answers for every key of Rows, each the default-value
-// field of the key's prepared description; the build stops where one is not.
-template <const auto& Rows, auto Encode, const auto& Table>
-constexpr uint32_t valueFieldBytes() noexcept {
-    constexpr uint32_t kLargest = 1024;
-    uint32_t bytes = 0;
-    std::size_t k = 0;
-    for (const auto& row : Rows)
-        for (const Key key = rowKey(row); std::string_view name : key.names()) {
-            std::array<uint8_t, kLargest> value{};
-            Recorder out{value.data()};
-            if (Encode(row, name, out) != StatusOk || out.size > kLargest) aRowItsFormDoesNotAnswer();
-            const PreparedRow& described = Table.rows[k++];
-            if (k > 1 && out.size != bytes) aRowItsFormDoesNotAnswer();  // one size for every key
-            bytes = out.size;
-            if (kHeadBytes + bytes > described.size) aRowItsFormDoesNotAnswer();
-            for (uint32_t i = 0; i < bytes; ++i)
-                if (value[i] != Table.bytes[described.offset + kHeadBytes + i]) aRowItsFormDoesNotAnswer();
-        }
-    return bytes;
-}
-
-// Handlers of a prepared table looked up by the model name: the description, and
-// the value Value answers (checked against the description when the unit builds).
+// The handlers of a prepared table looked up by the model name: the description,
+// and the value, which is the description's FactoryDefaultValue (the ValueBytes
+// after the head).
 template <const auto& Table>
 int32_t describePrepared(const char* model, const int32_t*, uint32_t* byteCount, void* buffer) noexcept {
     Reply reply(byteCount, buffer);
     return answerPrepared<Table>(model, reply);
 }
 
-template <const auto& Rows, auto Value, const auto& Table>
+template <const auto& Table, uint32_t ValueBytes>
 int32_t valuePrepared(const char* model, const int32_t*, uint32_t* byteCount, void* buffer) noexcept {
-    constexpr uint32_t kValueBytes = valueFieldBytes<Rows, Value, Table>();
     Reply reply(byteCount, buffer);
-    return answerPreparedValue<Table, kValueBytes>(model, reply);
+    const std::size_t at = scanKeys(Table.keys, model);
+    if (at == Table.keys.size()) return StatusNotAvailable;
+    return reply.copy(Table.bytes.data() + Table.rows[at].offset + CAMDB_PROP_HEAD_BYTES, ValueBytes);
 }
-
-template <const auto& Rows, uint16_t Code>
-inline constexpr const auto& fixedValues = prepared<Rows, fixedValueForm<Code>>;
-
-// Handlers for a table of rows with a value, under Code.
-template <const auto& Rows, uint16_t Code>
-constexpr Handler describeFixedValue = describePrepared<fixedValues<Rows, Code>>;
-
-template <const auto& Rows, uint16_t Code>
-constexpr Handler bareFixedValue = valuePrepared<Rows, bareValueForm, fixedValues<Rows, Code>>;
-
-// A table of enumeration rows, prepared in Form under Code.
-template <const auto& Rows, uint16_t Code, EnumerationForm Form>
-inline constexpr const auto& enumerations = prepared<Rows, enumerationForm<Code, Form>>;
-
-// The description of the row that `key` finds (which need not be the model name);
-// 96 when no row matches.
-template <const auto& Rows, uint16_t Code, EnumerationForm Form>
-int32_t describeEnumerationFor(std::string_view key, Reply& reply) noexcept {
-    return answerPrepared<enumerations<Rows, Code, Form>>(key, reply);
-}
-
-// The description handler of a table looked up by the model name.
-template <const auto& Rows, uint16_t Code, EnumerationForm Form>
-constexpr Handler describeEnumeration = describePrepared<enumerations<Rows, Code, Form>>;
 
 }  // namespace camdb::props

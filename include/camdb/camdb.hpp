@@ -5,7 +5,8 @@
 //
 // - camdb::Record owns one record (move-only, released exactly once) and reads its
 //   items as typed values; the size query and the fill are done inside.
-// - camdb::modelIds(), camdb::modelNames(): the catalogue and the model-name list.
+// - camdb::modelIds(), camdb::modelNames(): the catalogue and the model-name list;
+//   camdb::unlistedRowKeys(): the camera names the property tables answer besides.
 // - camdb::describeProperty(), camdb::propertyValue(): the vendor-property answers,
 //   raw or decoded by the decoder of camdb/prop_desc.hpp; the codes to ask, and the
 //   modes, are the registry's (camdb/properties.hpp).
@@ -456,6 +457,56 @@ inline Result<std::vector<std::string>> modelNames() {
         names.push_back(std::move(*name));
     }
     return names;
+}
+
+// The names of the catalogue's cameras that some vendor property answers although
+// the model-name list does not hold them: a combined model name, the names it joins,
+// a model the list leaves out. Catalogue order; for each model the joined names,
+// then the model name, then its alias names, each once. A name counts as answered
+// when CDGetDevicePropDesc answers it for a registered code in some mode
+// (camdb/properties.hpp), a null mode pointer included.
+inline Result<std::vector<std::string>> unlistedRowKeys() {
+    Result<std::vector<std::string>> listed = modelNames();
+    if (!listed) return listed;
+    Result<std::vector<uint32_t>> ids = modelIds();
+    if (!ids) return ids.error();
+    auto answered = [](const std::string& name) {
+        for (const PropertyInfo& property : properties) {
+            if (!property.described) continue;
+            uint32_t size = 0;
+            if (CDGetDevicePropDesc(name.c_str(), property.code, &size, nullptr, nullptr) == StatusOk) return true;
+            for (int32_t mode : propertyModes)
+                if (CDGetDevicePropDesc(name.c_str(), property.code, &size, nullptr, &mode) == StatusOk) return true;
+        }
+        return false;
+    };
+    std::vector<std::string> keys;
+    auto add = [&](const std::string& name) {
+        for (const std::vector<std::string>* known : {&*listed, &keys})
+            for (const std::string& k : *known)
+                if (k == name) return;
+        if (!name.empty() && answered(name)) keys.push_back(name);
+    };
+    for (uint32_t id : *ids) {
+        Result<Record> record = Record::byId(id);
+        if (!record) return record.error();
+        Result<std::string> name = record->modelName();
+        if (!name) return name.error();
+        Result<std::vector<std::string>> aliases = record->aliases();
+        if (!aliases) return aliases.error();
+        for (std::size_t start = 0;;) {  // the names a combined name joins with ", "
+            const std::size_t end = name->find(", ", start);
+            if (end == std::string::npos) {
+                if (start > 0) add(name->substr(start));
+                break;
+            }
+            add(name->substr(start, end - start));
+            start = end + 2;
+        }
+        add(*name);
+        for (const std::string& alias : *aliases) add(alias);
+    }
+    return keys;
 }
 
 // ---------------------------------------------------------------------------------

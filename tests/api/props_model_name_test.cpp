@@ -48,12 +48,6 @@ Bytes expectedDescription(const std::string& name) {
 }
 
 // Row keys of the other tables that the model-name list does not hold.
-const std::set<std::string> kNotListed = {
-    "Tarn40, Wexa60", "Kiva73i", "Vela Kor5, Selen60", "Vela 80", "RK W8", "Orla 80", "Vela 80, RK W8, Orla 80",
-    "Vela 90",        "RK W9",   "Orla 90",            "Vela 90, RK W9, Orla 90",     "Juno4, Dace4",
-    "Vela Kor Q, Pavo300 MC",
-};
-
 TEST(ModelName, FennicK1Field) {
     const Answer v = value("Fennic K1", kCode);
     ASSERT_EQ(v.status, StatusOk);
@@ -86,17 +80,24 @@ TEST(ModelName, AcceptsEveryEnumeratedName) {
     }
 }
 
-// Among the shared row keys, exactly the listed ones are accepted: the enumerated
-// list is the row keys without the combined and short W8/W9 names and "Kiva73i".
+// Among the shared row keys, exactly the fixture's listed names are accepted; the
+// others (combined names, joined names the list leaves out, "Kiva73i") are refused.
 TEST(ModelName, AcceptsNoOtherRowKey) {
     const std::vector<std::string> listed = enumeratedNames();
-    std::set<std::string> expected;
-    for (const char* key : kRowKeys)
-        if (!kNotListed.count(key)) expected.insert(key);
-    const std::vector<std::string> wanted(expected.begin(), expected.end());
-    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected)
+    const std::set<std::string> fixtureListed(std::begin(expected::kModelNames), std::end(expected::kModelNames));
+    std::set<std::string> accepted;
+    std::vector<std::string> notListed;
+    for (const char* key : kRowKeys) {
+        if (fixtureListed.count(key))
+            accepted.insert(key);
+        else
+            notListed.emplace_back(key);
+    }
+    ASSERT_FALSE(notListed.empty());
+    const std::vector<std::string> wanted(accepted.begin(), accepted.end());
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), accepted)
         << "the listed names against the row keys:" << nameDifference(listed, wanted);
-    for (const std::string& key : kNotListed) {
+    for (const std::string& key : notListed) {
         SCOPED_TRACE(key);
         EXPECT_EQ(describe(key.c_str(), kCode).status, StatusNotAvailable);
         EXPECT_EQ(value(key.c_str(), kCode).status, StatusNotAvailable);

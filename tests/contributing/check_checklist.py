@@ -4,7 +4,9 @@
 usage: check_checklist.py SOURCE_ROOT
 
 The list stands between <!-- model-files:begin --> and <!-- model-files:end -->,
-one table row per file: the file, then the table a model takes its lines in. Each
+one table row per file: the file, then the table a model takes its lines in; the
+further steps of a combined model name stand between <!-- model-files-combined:begin -->
+and its end marker, in the same form. Each
 file must exist and define that table, so that the checklist cannot name a file or
 table that has moved; scripts/check_contributing.py adds its throwaway model through
 exactly these files. Prints each problem and exits 1; exits 0 when there is none.
@@ -13,13 +15,14 @@ import pathlib
 import re
 import sys
 
-ROW = re.compile(r"^\| `([^`]+)` \| `(k\w+)` \| .+ \|$")
+ROW = re.compile(r"^\| `([^`]+)` \| `(\w+)` \| .+ \|$")
 
 
-def model_files(root):
-    """[(path, table)] of the checklist, in its order; None when it has no list."""
+def model_files(root, marker="model-files"):
+    """[(path, table)] of the checklist, in its order; None when it has no list. The
+    marker "model-files-combined" names the further steps of a combined name."""
     text = (root / "CONTRIBUTING.md").read_text()
-    found = re.search(r"<!-- model-files:begin -->\n(.*?)<!-- model-files:end -->", text, re.DOTALL)
+    found = re.search(r"<!-- %s:begin -->\n(.*?)<!-- %s:end -->" % (marker, marker), text, re.DOTALL)
     if found is None:
         return None
     return [(m.group(1), m.group(2)) for line in found.group(1).splitlines() if (m := ROW.match(line))]
@@ -36,7 +39,7 @@ def check(root):
     problems = []
     if len(files) > 4:
         problems.append(f"CONTRIBUTING.md lists {len(files)} files for a new model; at most four")
-    for path, table in files:
+    for path, table in files + (model_files(root, "model-files-combined") or []):
         source = root / path
         if not source.is_file():
             problems.append(f"CONTRIBUTING.md: {path} is no file of the tree")

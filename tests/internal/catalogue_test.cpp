@@ -153,11 +153,16 @@ TEST(Catalogue, ExactlyOneStillCameraHasALetteredProductCode) {
     EXPECT_EQ(lettered, 1);
 }
 
-TEST(Catalogue, FourEntriesCarryAliasNames) {
-    std::vector<std::size_t> withAliases;
+// Only the entries the fixture gives alias names carry any (an alias list changes
+// which entry the name rule finds, so a stray one matters).
+TEST(Catalogue, OnlyTheFixturesEntriesCarryAliasNames) {
+    std::vector<std::size_t> withAliases, expectedWithAliases;
+    const auto entries = camdb::catalogue();
+    for (std::size_t pos = 0; pos < entries.size(); ++pos)
+        if (*entries[pos].aliasNames != '\0') withAliases.push_back(pos);
     for (std::size_t pos = 0; pos < kPositions; ++pos)
-        if (*camdb::catalogue()[pos].aliasNames != '\0') withAliases.push_back(pos);
-    EXPECT_EQ(withAliases, (std::vector<std::size_t>{31, 34, 35, 39}));
+        if (*expected::kCatalogue[pos].aliasNames != '\0') expectedWithAliases.push_back(pos);
+    EXPECT_EQ(withAliases, expectedWithAliases);
 }
 
 TEST(CatalogueCopy, CopiesOfOneEntryAreEqualButIndependent) {

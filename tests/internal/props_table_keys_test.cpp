@@ -4,11 +4,13 @@
 // these names, reaches every row a handler has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/property_keys.h"
 #include "camdb/properties.h"
 #include "camdb/property_tables.hpp"
 #include "props/property.h"
@@ -28,18 +30,14 @@ struct Served {
 constexpr Served kServed[] = {CAMDB_PROPERTIES(CAMDB_TEST_SERVED)};
 #undef CAMDB_TEST_SERVED
 
-// The names of a row: its key, or every name of its name group.
-std::vector<std::string_view> namesOf(const props::Key& key) {
-    if (key.group.empty()) return {key.name};
-    return {key.group.begin(), key.group.end()};
-}
+// The names a table keys its rows with, in table order.
+std::vector<std::string_view> keysOf(const props::TableKeys& table) { return {table.begin(), table.end()}; }
 
 // Every name a table of the code keys a row with.
 std::vector<std::string_view> tableKeys(const props::Property& property) {
     std::vector<std::string_view> keys;
-    for (const props::TableView& table : property.tables)
-        for (std::size_t row = 0; row < table.rows; ++row)
-            for (std::string_view name : namesOf(table.key(row))) keys.push_back(name);
+    for (const props::TableKeys& table : property.tables)
+        for (std::string_view key : table) keys.push_back(key);
     return keys;
 }
 
@@ -84,6 +82,62 @@ TEST(PropertyTableKeys, InternalRowKeysAreKeysOfTheirPropertyAndNameNoCamera) {
             EXPECT_EQ(keyed, served.code == internal.code)
                 << "\"" << internal.key << "\", documented for " << hex4(internal.code) << ", "
                 << (keyed ? "is a key of " : "is no key of ") << hex4(served.code);
+        }
+    }
+}
+
+// The benchmarks' floors scan their own copy of each table's keys
+// (bench/property_keys.h), so that they scan as many rows as the library, in the
+// same order: the copy is the library's, table for table (0xD032's keys are the
+// model-name list, which the bench asks the library for).
+TEST(PropertyTableKeys, TheBenchFloorsScanTheLibrarysKeysInTableOrder) {
+    using namespace bench;
+    struct FloorTables {
+        uint16_t code;
+        std::vector<std::vector<std::string_view>> tables;  // in the order the Property names them
+    };
+    const FloorTables floors[] = {
+        {0x0001, {flatten(kRowKeys, k0001Omits)}},
+        {0x5A01, {flatten(kRowKeys)}},
+        {0x5A02, {flatten(kRowKeys)}},
+        {0xD00A, {flatten(kD00aKeys), flatten(kD00aModeMNames)}},
+        {0xD00C, {flatten(kD00cKeys)}},
+        {0xD00D, {flatten(kK6K5K7K8Groups)}},
+        {0xD010, {flatten(kD010Keys)}},
+        {0xD011, {flatten(kD011Keys)}},
+        {0xD012, {flatten(kK6K5K7K8Groups)}},
+        {0xD013, {flatten(kD013Keys)}},
+        {0xD01C, {flatten(kD01cRows), flatten(kD01cNames)}},
+        {0xD01D, {flatten(kGroupKeys)}},
+        {0xD01E, {flatten(kD01eRows), flatten(kGroupKeys)}},
+        {0xD01F, {flatten(kD01fKeys)}},
+        {0xD02C, {flatten(kRowKeys)}},
+        {0xD02D, {flatten(kRowKeys)}},
+        {0xD032, {}},
+        {0xD040, {flatten(kD040Keys)}},
+        {0xD041, {flatten(kD041Keys)}},
+        {0xD046, {flatten(kRowKeys, kD046Omits)}},
+        {0xD047, {flatten(kRowKeys)}},
+        {0xD048, {flatten(kRowKeys)}},
+        {0xD049, {flatten(kRowKeys)}},
+    };
+    ASSERT_EQ(std::size(floors), std::size(kServed));
+    for (std::size_t i = 0; i < std::size(floors); ++i) {
+        const Served& served = kServed[i];
+        ASSERT_EQ(floors[i].code, served.code) << "bench: no floor tables for " << hex4(served.code);
+        ASSERT_EQ(floors[i].tables.size(), served.property->tables.size()) << hex4(served.code) << ": tables";
+        for (std::size_t t = 0; t < floors[i].tables.size(); ++t) {
+            const std::vector<std::string_view> library = keysOf(served.property->tables[t]);
+            const std::vector<std::string_view>& floor = floors[i].tables[t];
+            for (std::size_t k = 0; k < std::max(library.size(), floor.size()); ++k) {
+                const std::string_view want = k < library.size() ? library[k] : "(none)";
+                const std::string_view got = k < floor.size() ? floor[k] : "(none)";
+                if (want != got) {
+                    ADD_FAILURE() << hex4(served.code) << ", table " << t << ", key " << k << ": the library's is \""
+                                  << want << "\", bench/property_keys.h gives \"" << got << "\"";
+                    break;
+                }
+            }
         }
     }
 }
