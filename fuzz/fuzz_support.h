@@ -42,6 +42,7 @@ public:
     void bytes(void* out, std::size_t n) {
         auto* o = static_cast<uint8_t*>(out);
         const std::size_t have = n < size_ - pos_ ? n : size_ - pos_;
+        if (n == 0) return;  // `out` may be null then, which memcpy must not get
         std::memcpy(o, data_ + pos_, have);
         std::memset(o + have, 0, n - have);
         pos_ += have;
