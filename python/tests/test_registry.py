@@ -120,7 +120,7 @@ def test_member_names_from_labels(label, name):
     assert _registry.member_name(camdb.Property(0xD0FF, label, camdb.Answers.DESC, ())) == name
 
 
-# str() and an f-string read the name and the number; repr, and a format with a type ("d", "X"), are unchanged.
+# str() and an f-string give the name and the number; repr and f"{x:d}" are unchanged.
 @pytest.mark.parametrize("member, text", [
     (camdb.DataType.AUINT32, "AUINT32 (0x4006)"),
     (camdb.DataType.UINT8, "UINT8 (0x0002)"),
