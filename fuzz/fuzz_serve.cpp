@@ -39,29 +39,13 @@
 
 #include "camdb/prop_desc.hpp"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/serve_model.h"
 #include "serve/connection.h"
 #include "serve/transactions.h"
 
 namespace {
 
 using namespace serve;
-
-const Model& model(bool standard) {
-    static const std::unique_ptr<Model> models[2] = {
-        [] {
-            ModelOptions o;
-            o.deviceVersion = "fuzz";
-            return std::make_unique<Model>(*Model::load("Fennic K6", o));
-        }(),
-        [] {
-            ModelOptions o;
-            o.deviceVersion = "fuzz";
-            o.standard = true;
-            return std::make_unique<Model>(*Model::load("Fennic K6", o));
-        }(),
-    };
-    return *models[standard ? 1 : 0];
-}
 
 void checkDescription(const Bytes& data, uint32_t code, bool standard, const Bytes* setValue) {
     camdb::PropertyDescription d;
@@ -80,7 +64,7 @@ void checkDescription(const Bytes& data, uint32_t code, bool standard, const Byt
 
 void run(const uint8_t* data, std::size_t size, bool standard) {
     const std::span<const uint8_t> input(data, size);
-    Transactions transactions(model(standard));
+    Transactions transactions(fuzz::servedModel(standard));
     std::map<uint32_t, Bytes> set;  // values set in this session, as sent
     Bytes sent;
     bool initialised = false;
@@ -211,8 +195,8 @@ public:
 private:
     void renew(Slot& s) {
         s = Slot{};
-        s.connection = std::make_unique<Connection>(model(false), pairings_, s.owner, "192.0.2.1:5000", "192.0.2.1",
-                                                    limits_, now_);
+        s.connection = std::make_unique<Connection>(fuzz::servedModel(false), pairings_, s.owner, "192.0.2.1:5000",
+                                                    "192.0.2.1", limits_, now_);
     }
 
     Slot& other(const Slot& s) { return &s == &slots_[0] ? slots_[1] : slots_[0]; }
@@ -235,7 +219,7 @@ private:
                 carry(peer, peer.connection->event(e, now_));
         if (s.connection->closed() && s.connection->role() == Connection::Role::Command) {
             // It left the pairings: an Init Event Request for its number fails.
-            FUZZ_CHECK(!pairings_.join(s.connection->number(), model(false), "192.0.2.1"));
+            FUZZ_CHECK(!pairings_.join(s.connection->number(), fuzz::servedModel(false), "192.0.2.1"));
         }
     }
 

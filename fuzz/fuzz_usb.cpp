@@ -27,6 +27,7 @@
 
 #include "camdb/prop_desc.hpp"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/serve_model.h"
 #include "serve/transactions.h"
 #include "serve/usb_container.h"
 
@@ -34,23 +35,6 @@ namespace {
 
 using namespace serve;
 using namespace serve::usb;
-
-const Model& model(bool standard) {
-    static const std::unique_ptr<Model> models[2] = {
-        [] {
-            ModelOptions o;
-            o.deviceVersion = "fuzz";
-            return std::make_unique<Model>(*Model::load("Fennic K6", o));
-        }(),
-        [] {
-            ModelOptions o;
-            o.deviceVersion = "fuzz";
-            o.standard = true;
-            return std::make_unique<Model>(*Model::load("Fennic K6", o));
-        }(),
-    };
-    return *models[standard ? 1 : 0];
-}
 
 void checkDescription(std::span<const uint8_t> data, uint32_t code, bool standard) {
     if (standard) {
@@ -120,7 +104,7 @@ void checkOutput(const Output& out, std::size_t packetSize, const std::optional<
 
 void run(const uint8_t* data, std::size_t size, bool standard) {
     fuzz::Script in(data, size);
-    Responder responder(model(standard));
+    Responder responder(fuzz::servedModel(standard));
     std::size_t packetSize = 512;
     responder.configure(packetSize, {});
     std::optional<Command> command;  // the last command container read whole

@@ -76,12 +76,6 @@ Bytes encode(const PropertyDescription& d, bool standard) {
     return out;
 }
 
-std::string hex8(uint32_t v) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", v);
-    return text;
-}
-
 }  // namespace
 
 Bytes encodeValue(const PropertyValue& v, bool standard) {
@@ -138,7 +132,7 @@ camdb::Result<Model> Model::load(const std::string& name, const ModelOptions& op
     putPtpString(info, kManufacturer);
     putPtpString(info, m.modelName_);
     putPtpString(info, options.deviceVersion);
-    putPtpString(info, hex8(m.modelId_));
+    putPtpString(info, hexDigits(m.modelId_, 8));
     return m;
 }
 

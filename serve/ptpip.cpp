@@ -120,20 +120,20 @@ const char* codeName(uint16_t code) {
     return nullptr;
 }
 
+std::string hexDigits(uint32_t v, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, v);
+    return text;
+}
+
 std::string describeCode(uint16_t code) {
-    char number[8];
-    std::snprintf(number, sizeof number, "0x%04X", code);
     const char* name = codeName(code);
-    return name != nullptr ? std::string(name) + " " + number : std::string(number);
+    return name != nullptr ? std::string(name) + " " + hex4(code) : hex4(code);
 }
 
 std::string describeOperation(const Operation& o) {
     std::string text = describeCode(o.code) + " (transaction " + std::to_string(o.transaction) + ")";
-    char hex[16];
-    for (uint32_t p : o.params) {
-        std::snprintf(hex, sizeof hex, " 0x%04X", p);
-        text += hex;
-    }
+    for (uint32_t p : o.params) text += " " + hex4(p);
     return text;
 }
 

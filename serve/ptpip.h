@@ -87,6 +87,11 @@ namespace event {
 inline constexpr uint16_t kDevicePropChanged = 0x4006;
 }
 
+// A number in upper-case hex of at least `digits` digits, without a prefix
+// ("7033304B"), and a code as the log writes it ("0x1007").
+std::string hexDigits(uint32_t v, int digits);
+inline std::string hex4(uint32_t v) { return "0x" + hexDigits(v, 4); }
+
 // The ISO 15740 name of an operation, response or event code (the three ranges do
 // not overlap), or null for a code it does not name; and the name with the code in
 // hex ("GetObjectHandles 0x1007"), or the code alone.

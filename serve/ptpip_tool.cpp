@@ -47,9 +47,7 @@ std::string describe(const Bytes& bytes) {
 // A response code by its ISO 15740 name, or in hex.
 std::string responseText(uint16_t code) {
     const char* name = codeName(code);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%04X", code);
-    return name != nullptr ? name : hex;
+    return name != nullptr ? name : hex4(code);
 }
 
 uint32_t number(const std::string& text) { return static_cast<uint32_t>(std::stoul(text, nullptr, 0)); }

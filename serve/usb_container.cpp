@@ -9,12 +9,6 @@ namespace serve::usb {
 
 namespace {
 
-std::string hex4(uint32_t v) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%04X", v);
-    return text;
-}
-
 const char* typeName(uint16_t type) {
     switch (type) {
         case container::kCommand: return "a command container";

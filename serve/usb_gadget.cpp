@@ -95,12 +95,6 @@ void installWakeHandler() {
     (void)installed;
 }
 
-std::string hex4(unsigned v) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", v);
-    return text;
-}
-
 const char* eventName(uint8_t type) {
     switch (type) {
         case FUNCTIONFS_BIND: return "bind";
@@ -445,12 +439,6 @@ std::string readLine(const std::string& path) {
     return line;
 }
 
-std::string hex8(uint32_t v) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", v);
-    return text;
-}
-
 }  // namespace
 
 std::vector<std::string> deviceControllers() {
@@ -503,7 +491,7 @@ ConfigfsGadget::ConfigfsGadget(const Model& model, const std::string& udc, Gadge
         make(root_ + "/strings/0x409");
         writeFile(root_ + "/strings/0x409/manufacturer", kManufacturer);
         writeFile(root_ + "/strings/0x409/product", model.modelName());
-        writeFile(root_ + "/strings/0x409/serialnumber", hex8(model.modelId()));
+        writeFile(root_ + "/strings/0x409/serialnumber", hexDigits(model.modelId(), 8));
         make(root_ + "/configs/c.1");
         make(root_ + "/configs/c.1/strings/0x409");
         writeFile(root_ + "/configs/c.1/strings/0x409/configuration", "PTP");
