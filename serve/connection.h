@@ -129,7 +129,6 @@ public:
 
     Role role() const { return role_; }
     uint32_t number() const { return number_; }
-    const std::string& name() const { return name_; }
     // Bytes held for this connection: the unhandled input, the unwritten output and
     // an initiator's data phase under way (for the memory bound's test).
     std::size_t heldBytes() const;
