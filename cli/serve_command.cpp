@@ -105,11 +105,11 @@ int runServe(const ServeArgs& args, const CLI::Option* modeOption) {
     if (args.usb.chosen()) return runServeUsb(args.usb, models, args.verbose, options.standard);
 
     serve::ServerOptions serverOptions;
-    serverOptions.verbose = args.verbose;
+    serverOptions.limits.verbose = args.verbose;
     serverOptions.maxConnections = args.maxConnections;
-    serverOptions.packetTimeout = std::chrono::milliseconds(args.packetTimeoutMs);
-    serverOptions.idleTimeout = std::chrono::milliseconds(args.idleTimeoutMs);
-    serverOptions.dataPhaseTimeout =
+    serverOptions.limits.packetTimeout = std::chrono::milliseconds(args.packetTimeoutMs);
+    serverOptions.limits.idleTimeout = std::chrono::milliseconds(args.idleTimeoutMs);
+    serverOptions.limits.dataPhaseTimeout =
         std::chrono::milliseconds(args.dataPhaseTimeoutMs.value_or(args.packetTimeoutMs));
     serverOptions.threads = args.threads;
     serve::Server server(serverOptions);

@@ -80,10 +80,6 @@ struct Server::Impl {
     asio::io_context& nextConnectionContext() { return *pool[nextContext++ % pool.size()]; }
     void accept(const std::shared_ptr<Listener>& listener);
     void refuseBusy(tcp::socket socket);
-    ConnectionLimits limits() const {
-        return ConnectionLimits{options.packetTimeout, options.dataPhaseTimeout, options.idleTimeout,
-                                options.writeBudget, options.verbose};
-    }
 };
 
 // One TCP connection: moves bytes between its socket and its Connection, and arms
@@ -99,9 +95,9 @@ public:
             const tcp::endpoint peer = self->socket_.remote_endpoint(ec);
             const std::string host = ec ? "?" : peer.address().to_string();
             const std::string name = ec ? "?" : addressText(peer.address()) + ":" + std::to_string(peer.port());
-            if (self->server_.options.verbose) self->server_.log("camdb serve: " + name + ": connected");
+            if (self->server_.options.limits.verbose) self->server_.log("camdb serve: " + name + ": connected");
             self->connection_.emplace(self->model_, self->server_.pairings, self->weak_from_this(), name, host,
-                                      self->server_.limits(), Clock::now());
+                                      self->server_.options.limits, Clock::now());
             self->pump();
         });
     }

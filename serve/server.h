@@ -16,6 +16,7 @@
 #include <string>
 
 #include "serve/camera.h"
+#include "serve/connection.h"
 
 namespace serve {
 
@@ -23,18 +24,8 @@ struct ServerOptions {
     // More connections than this at once (command and event ones together) are
     // answered with Init Fail "busy" and closed.
     std::size_t maxConnections = 256;
-    // A packet must be whole within this time of its first byte, a new connection
-    // must send an Init request within it, and an initiator must take some of the
-    // answers waiting for it within it; 0: no limit.
-    std::chrono::milliseconds packetTimeout{5000};
-    // An initiator's data phase must end within this time of its Operation Request.
-    std::chrono::milliseconds dataPhaseTimeout{5000};
-    // A connection with nothing under way for this long is closed; 0: never.
-    std::chrono::milliseconds idleTimeout{0};
-    // Answers waiting unwritten beyond this stop the reading of a connection's
-    // requests until its initiator takes them.
-    std::size_t writeBudget = 256 * 1024;
-    bool verbose = false;  // every request and response, one line each
+    // Every connection's timeouts, write budget and --verbose (serve/connection.h).
+    ConnectionLimits limits;
     unsigned threads = 0;  // 0: one per core, at most 16
     // Where log lines go (no newline, control characters escaped); default: stderr.
     std::function<void(const std::string&)> log;

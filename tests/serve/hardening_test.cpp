@@ -23,8 +23,8 @@ constexpr const char* kModel = "Fennic K6";
 
 ServerOptions shortTimeouts() {
     ServerOptions options;
-    options.packetTimeout = 300ms;
-    options.dataPhaseTimeout = 400ms;
+    options.limits.packetTimeout = 300ms;
+    options.limits.dataPhaseTimeout = 400ms;
     return options;
 }
 

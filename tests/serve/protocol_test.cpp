@@ -368,7 +368,7 @@ class ServeBadInput : public testing::TestWithParam<BadInput> {};
 TEST_P(ServeBadInput, IsRefusedAndLogged) {
     const BadInput& c = GetParam();
     ServerOptions options;
-    options.packetTimeout = 300ms;
+    options.limits.packetTimeout = 300ms;
     Served s(kModel, {}, options);
     Client healthy = s.client();
     ASSERT_EQ(healthy.transact(op::kOpenSession, {1}).response.code, rc::kOk);
@@ -458,7 +458,7 @@ TEST(ServeBadInput, AConnectionDroppedWithinATransactionIsLoggedAndItsSessionEnd
 
 TEST(ServeBadInput, AnInitiatorThatReadsNoAnswerIsClosed) {
     ServerOptions options;
-    options.packetTimeout = 300ms;
+    options.limits.packetTimeout = 300ms;
     Served s(kModel, {}, options);
     Client healthy = s.client();
     healthy.transact(op::kOpenSession, {1});
