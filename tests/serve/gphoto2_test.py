@@ -317,6 +317,13 @@ class CommandLine(unittest.TestCase):
             (["Fennic K6", "--listen", "127.0.0.1"], 2, "--listen takes ADDRESS:PORT"),
             (["Fennic K6", "--listen", "127.0.0.1:70000"], 2, "is no port"),
             (["Fennic K6", "--mode", "x"], 2, "malformed number \"x\""),
+            # Over USB, before a gadget is touched:
+            (["Fennic K6", "Fennic K1"], 2, "several models are served over USB (--usb)"),
+            (["Fennic K6", "Fennic K1", "--usb-ffs", "/tmp"], 2, "--usb-ffs serves one model on the directory given"),
+            (["Fennic K6", "--usb-ffs", "/nonexistent"], 4, "cannot serve on /nonexistent: /nonexistent/ep0"),
+            (["Fennic K6", "Fennic K1", "--usb", "--udc", "x"], 4,
+             "2 model(s) need as many USB device controllers; --udc names: x"),
+            (["No Such Camera", "--usb"], 1, 'unknown model "No Such Camera"'),
         ]
         for args, code, message in cases:
             with self.subTest(args=args):

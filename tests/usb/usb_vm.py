@@ -615,27 +615,6 @@ class Seeds(Recorded):
                     f.write(seed)
 
 
-class CommandLine(unittest.TestCase):
-    """What --usb and --usb-ffs refuse before they touch a gadget (on this machine, no guest)."""
-
-    def test_what_it_cannot_serve_over_usb_is_refused(self):
-        cases = [
-            (["Fennic K6", "Fennic K1"], 2, "several models are served over USB (--usb)"),
-            (["Fennic K6", "Fennic K1", "--usb-ffs", "/tmp"], 2, "--usb-ffs serves one model on the directory given"),
-            (["Fennic K6", "--usb-ffs", "/nonexistent"], 4, "cannot serve on /nonexistent: /nonexistent/ep0"),
-            (["Fennic K6", "Fennic K1", "--usb", "--udc", "x"], 4,
-             "2 model(s) need as many USB device controllers; --udc names: x"),
-            (["No Such Camera", "--usb"], 1, 'unknown model "No Such Camera"'),
-        ]
-        for args, code, message in cases:
-            with self.subTest(args=args):
-                r = subprocess.run([ARGS.camdb, "serve", *args], capture_output=True, text=True,
-                                   timeout=STEP_TIMEOUT, stdin=subprocess.DEVNULL)
-                self.assertEqual(r.returncode, code, r.stderr)
-                self.assertIn(message, r.stderr)
-                self.assertEqual(r.stdout, "")
-
-
 def usbmon_seeds(text):
     """The host's bulk OUT transfers and class requests in usbmon's text log, as the
     fuzz target's records, one seed per session (each starts at an OpenSession)."""
